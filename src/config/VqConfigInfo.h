@@ -1,0 +1,20 @@
+#pragma once
+
+#include "VelqoraCfg.h"
+
+// The configuration file whose per-program values come from the ConnectLib table of the
+// configuration database that the file's own connection string reaches.
+class TVqConfigInfo : public TVqCustomConfigInfo {
+public:
+    using TVqCustomConfigInfo::TVqCustomConfigInfo;
+
+    static QString VqVersion() { return QStringLiteral("2.1"); }
+    // Every ProgramID of ConnectLib, in order.
+    void GetProgramList(QStringList& APrograms) override;
+
+protected:
+    // No ConnectLib row: empty. A row with UseInitial set: ADefault. Otherwise the row's column.
+    // Errors (server unreachable, missing table or column) reach the caller.
+    QString LookupProgramValue(const QString& AProgramID, const QString& AColumnName,
+                               const QString& ADefault) override;
+};

@@ -1,0 +1,166 @@
+#pragma once
+
+#include "VqDataSet.h"
+#include "VqSqlStatement.h"
+
+#include <QPointer>
+#include <QSqlQuery>
+
+class TVqSQLDatabase;
+
+enum TVqRefreshOption { roBeforeEdit = 1, roAfterInsert = 2, roAfterUpdate = 4 };
+using TVqRefreshOptions = int;
+
+// A dataset over a database connection: runs its statement, posts changes to one update table
+// (by key, or through explicit statements), and takes a record lock on the row while it is
+// being edited or deleted, so two programs never change the same row at once.
+class TVqCustomMSDataSet : public TVqDataSet {
+    Q_OBJECT
+public:
+    explicit TVqCustomMSDataSet(QObject* AOwner = nullptr);
+    ~TVqCustomMSDataSet() override;
+
+    TVqSQLDatabase* Connection() const { return FConnection; }
+    void SetConnection(TVqSQLDatabase* AValue);
+
+    // The table that posted changes go to; by default the first table after FROM.
+    QString UpdatingTable() const;
+    void SetUpdatingTable(const QString& AValue) { FUpdatingTable = AValue; }
+    // Explicit statements for posting where a statement joins tables. ":Field" stands for the
+    // new value of a field, ":OLD_Field" for its value before the edit.
+    void SetSQLInsert(const QString& AValue) { FSQLInsert = AValue; }
+    void SetSQLUpdate(const QString& AValue) { FSQLUpdate = AValue; }
+    void SetSQLDelete(const QString& AValue) { FSQLDelete = AValue; }
+
+    TVqRefreshOptions RefreshOptions() const { return FRefreshOptions; }
+    void SetRefreshOptions(TVqRefreshOptions AValue) { FRefreshOptions = AValue; }
+
+    bool RecordLocksMake() const { return FRecordLocksMake; }
+    void SetRecordLocksMake(bool AValue) { FRecordLocksMake = AValue; }
+    // The same flag under its second name.
+    bool RecordLocksCheck() const { return FRecordLocksMake; }
+    void SetRecordLocksCheck(bool AValue) { FRecordLocksMake = AValue; }
+    // True when the current row is being edited here or cannot be locked (held elsewhere).
+    bool IsLocked();
+    // The name of the lock held now; empty when none.
+    const QString& LockTableName() const { return FLockTableName; }
+    static QString VqVersion() { return QStringLiteral("2.1"); }
+
+    // Runs the statement when it returns no rows.
+    void ExecSQL();
+    int RowsAffected() const { return FRowsAffected; }
+
+protected:
+    // The canonical statement that Open runs.
+    virtual QString SelectSql() const = 0;
+    // Values of the statement's parameters, in placeholder order.
+    virtual QVariantList ParamValues(const TVqSqlText& AText) const;
+
+    void InternalOpen(QList<TVqColumnDef>& AColumns, QList<TVqRecord>& ARows) override;
+    void InternalClose() override;
+    void InternalPost(const TVqRecord& ANew, const TVqRecord& AOld) override;
+    void InternalDelete(const TVqRecord& ARecord) override;
+    TVqRecord InternalRefreshRecord(const TVqRecord& ARecord) override;
+    bool RefreshBeforeEdit() const override { return FRefreshOptions & roBeforeEdit; }
+    void LockCurrentRecord() override;
+    void ReleaseRecordLock() override;
+
+    // Drops the prepared statement after the statement text changed.
+    void StatementChanged();
+    // Runs canonical SQL with values from fields and parameters (":OLD_X" = X before the edit).
+    QSqlQuery RunWithRecord(const QString& ASql, const TVqRecord& ANew, const TVqRecord& AOld);
+
+private:
+    QSqlQuery& Query();
+    void Fetch(QSqlQuery& AQuery, QList<TVqColumnDef>& AColumns, QList<TVqRecord>& ARows);
+    void PostByKey(const TVqRecord& ANew, const TVqRecord& AOld);
+
+    QPointer<TVqSQLDatabase> FConnection;
+    QString FUpdatingTable;
+    QString FSQLInsert, FSQLUpdate, FSQLDelete;
+    TVqRefreshOptions FRefreshOptions = roBeforeEdit;
+    bool FRecordLocksMake = true;
+    QString FLockTableName;
+    std::unique_ptr<QSqlQuery> FQuery;
+    TVqSqlText FPreparedText;
+    QString FPreparedFor;
+    bool FPrepared = false;
+    int FRowsAffected = 0;
+};
+
+// A dataset over SQL text held as lines, so a search can replace the line after WHERE and
+// the grid sorter can read and replace the ORDER BY expression.
+class TVqMSQuery : public TVqCustomMSDataSet {
+    Q_OBJECT
+public:
+    using TVqCustomMSDataSet::TVqCustomMSDataSet;
+
+    const QStringList& SQL() const { return FSQL; }
+    // Changing the text closes an open query; parameters keep values of names that stay.
+    void SetSQL(const QStringList& ALines);
+    void SetSQLText(const QString& AText);
+    QString SQLText() const { return FSQL.join(QLatin1Char('\n')); }
+    void SetSQLLine(int AIndex, const QString& ALine);
+
+    // The ORDER BY expression of the statement (without the words ORDER BY); empty when none.
+    QString GetOrderBy() const;
+    // Replaces the ORDER BY expression (adds a clause when there is none; an empty value
+    // removes it), leaving every other line as it is; an open query is run again.
+    void SetOrderBy(const QString& AOrderBy);
+
+protected:
+    QString SelectSql() const override { return SQLText(); }
+
+private:
+    QStringList FSQL;
+};
+
+// A dataset over one table.
+class TVqMSTable : public TVqCustomMSDataSet {
+    Q_OBJECT
+public:
+    using TVqCustomMSDataSet::TVqCustomMSDataSet;
+
+    const QString& TableName() const { return FTableName; }
+    void SetTableName(const QString& AValue);
+    // Columns to order by, "A, B DESC".
+    const QString& OrderFields() const { return FOrderFields; }
+    void SetOrderFields(const QString& AValue);
+    // A condition the rows must meet.
+    const QString& FilterSQL() const { return FFilterSQL; }
+    void SetFilterSQL(const QString& AValue);
+
+protected:
+    QString SelectSql() const override;
+
+private:
+    QString FTableName, FOrderFields, FFilterSQL;
+};
+
+// A server routine called by name: Prepare exposes its parameters, ExecProc runs it, Open
+// shows its result set.
+class TVqMSStoredProc : public TVqCustomMSDataSet {
+    Q_OBJECT
+public:
+    using TVqCustomMSDataSet::TVqCustomMSDataSet;
+
+    const QString& StoredProcName() const { return FStoredProcName; }
+    void SetStoredProcName(const QString& AValue);
+    // Raises "Could not find stored procedure 'X'." for an unknown routine.
+    void Prepare();
+    bool Prepared() const { return FPrepared; }
+    void ExecProc();
+
+protected:
+    QString SelectSql() const override { return FResultSql; }
+    QVariantList ParamValues(const TVqSqlText& AText) const override;
+    void InternalOpen(QList<TVqColumnDef>& AColumns, QList<TVqRecord>& ARows) override;
+
+private:
+    void Run();
+
+    QString FStoredProcName;
+    bool FPrepared = false;
+    QString FResultSql;
+    QVariantList FResultValues;
+};

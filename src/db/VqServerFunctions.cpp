@@ -1,0 +1,186 @@
+#include "VqServerFunctions.h"
+
+#include "VqErrors.h"
+#include "VqSQLDatabase.h"
+#include "VqUniqueID.h"
+
+#include <QRegularExpression>
+#include <QSqlDriver>
+#include <QUuid>
+#include <sqlite3.h>
+
+namespace {
+
+// Day zero of date-time values that carry only a time of day.
+constexpr char TimeOnlyDay[] = "1899-12-30";
+
+void resultText(sqlite3_context* AContext, const QByteArray& AText) {
+    sqlite3_result_text(AContext, AText.constData(), int(AText.size()), SQLITE_TRANSIENT);
+}
+
+// The argument as text; false (and a NULL result) when it is NULL.
+bool textArgument(sqlite3_context* AContext, sqlite3_value* AValue, QByteArray& AText) {
+    if (sqlite3_value_type(AValue) == SQLITE_NULL) {
+        sqlite3_result_null(AContext);
+        return false;
+    }
+    const auto* text = reinterpret_cast<const char*>(sqlite3_value_text(AValue));
+    AText = QByteArray(text, sqlite3_value_bytes(AValue));
+    return true;
+}
+
+// Date and time of a stored date-time: 'YYYY-MM-DD', optionally followed by a blank or 'T' and
+// 'HH:MM', ':SS' and a fraction (the fraction is dropped). False when the text is no date.
+bool splitDateTime(const QByteArray& AText, QByteArray& ADate, QByteArray& ATime) {
+    static const QRegularExpression pattern(
+        QStringLiteral(R"(^\s*(\d{4}-\d{2}-\d{2})(?:[T ](\d{2}:\d{2})(:\d{2})?(?:\.\d*)?)?\s*$)"));
+    const auto match = pattern.match(QString::fromLatin1(AText));
+    if (!match.hasMatch())
+        return false;
+    ADate = match.captured(1).toLatin1();
+    if (match.capturedLength(2) == 0)
+        ATime = QByteArrayLiteral("00:00:00");
+    else
+        ATime = match.captured(2).toLatin1() +
+                (match.capturedLength(3) ? match.captured(3).toLatin1() : QByteArrayLiteral(":00"));
+    return true;
+}
+
+void newId(sqlite3_context* AContext, int, sqlite3_value**) {
+    resultText(AContext, QUuid::createUuid().toByteArray(QUuid::WithoutBraces).toUpper());
+}
+
+void getUniqueId(sqlite3_context* AContext, int, sqlite3_value** AArgs) {
+    QByteArray guid;
+    if (textArgument(AContext, AArgs[0], guid))
+        resultText(AContext, HexToBase64Key(HexDigitsOnly(QString::fromUtf8(guid))).toLatin1());
+}
+
+void justTheDate(sqlite3_context* AContext, int, sqlite3_value** AArgs) {
+    QByteArray text, date, time;
+    if (!textArgument(AContext, AArgs[0], text))
+        return;
+    if (splitDateTime(text, date, time))
+        resultText(AContext, date);
+    else
+        sqlite3_result_null(AContext);
+}
+
+void justTheTime(sqlite3_context* AContext, int, sqlite3_value** AArgs) {
+    QByteArray text, date, time;
+    if (!textArgument(AContext, AArgs[0], text))
+        return;
+    if (splitDateTime(text, date, time))
+        resultText(AContext, QByteArray(TimeOnlyDay) + ' ' + time);
+    else
+        sqlite3_result_null(AContext);
+}
+
+void soundex(sqlite3_context* AContext, int, sqlite3_value** AArgs) {
+    const auto* text = reinterpret_cast<const char*>(sqlite3_value_text(AArgs[0]));
+    resultText(AContext, SqliteSoundex(QByteArray(text ? text : "")));
+}
+
+using TSqliteFunction = void (*)(sqlite3_context*, int, sqlite3_value**);
+
+void createFunction(sqlite3* AHandle, const char* AName, int AArgCount, TSqliteFunction ABody,
+                    bool ADeterministic) {
+    const int flags = SQLITE_UTF8 | SQLITE_INNOCUOUS | (ADeterministic ? SQLITE_DETERMINISTIC : 0);
+    if (sqlite3_create_function_v2(AHandle, AName, AArgCount, flags, nullptr, ABody, nullptr,
+                                   nullptr, nullptr) != SQLITE_OK)
+        throw EDatabaseError(
+            QStringLiteral("Cannot register the SQL function %1: %2")
+                .arg(QLatin1String(AName), QString::fromUtf8(sqlite3_errmsg(AHandle))));
+}
+
+} // namespace
+
+QByteArray SqliteSoundex(const QByteArray& AUtf8) {
+    // Codes of A..Z; 0 for vowels, H, W and Y.
+    static constexpr char LetterCodes[] = "01230120022455012623010202";
+    // Bytes past ASCII take the code of their low seven bits, as SQLite's own does.
+    auto codeOf = [](char AByte) -> char {
+        const char c = char(AByte & 0x7f);
+        if (c >= 'a' && c <= 'z')
+            return LetterCodes[c - 'a'];
+        if (c >= 'A' && c <= 'Z')
+            return LetterCodes[c - 'A'];
+        return '0';
+    };
+    auto isAsciiLetter = [](char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); };
+
+    qsizetype i = 0;
+    while (i < AUtf8.size() && !isAsciiLetter(AUtf8[i]))
+        ++i;
+    if (i == AUtf8.size())
+        return QByteArrayLiteral("?000");
+    QByteArray result(1, char(AUtf8[i] & ~0x20));
+    char previous = codeOf(AUtf8[i]);
+    for (++i; i < AUtf8.size() && result.size() < 4; ++i) {
+        const char code = codeOf(AUtf8[i]);
+        if (code != '0' && code != previous)
+            result += code;
+        previous = code;
+    }
+    return result.leftJustified(4, '0');
+}
+
+void RegisterSqliteFunctions(TVqSQLDatabase& ADatabase) {
+    const QVariant handle = ADatabase.Handle().driver()->handle();
+    if (qstrcmp(handle.typeName(), "sqlite3*") != 0)
+        throw EDatabaseError(
+            QStringLiteral("SQL functions can be registered on SQLite connections only."));
+    sqlite3* db = *static_cast<sqlite3* const*>(handle.constData());
+    createFunction(db, "NEWID", 0, newId, false);
+    createFunction(db, "fnvq_GetUniqueID", 1, getUniqueId, true);
+    createFunction(db, "JustTheDate", 1, justTheDate, true);
+    createFunction(db, "JustTheTime", 1, justTheTime, true);
+    if (!sqlite3_compileoption_used("SQLITE_SOUNDEX"))
+        createFunction(db, "SOUNDEX", 1, soundex, true);
+}
+
+void InstallServerFunctions() {
+    static const bool installed = [] {
+        TVqSQLDatabase::AddConnectionSetup(TVqEngine::SQLite, RegisterSqliteFunctions);
+        return true;
+    }();
+    Q_UNUSED(installed);
+}
+
+QStringList PostgresFunctionDDL() {
+    return {
+        QStringLiteral("CREATE EXTENSION IF NOT EXISTS fuzzystrmatch"),
+        QStringLiteral("CREATE OR REPLACE FUNCTION newid() RETURNS text LANGUAGE sql VOLATILE "
+                       "PARALLEL SAFE AS $$ SELECT upper(gen_random_uuid()::text) $$"),
+        // Groups of three hex digits from the right (the shorter one at the left), each written
+        // as two characters of the key alphabet.
+        QStringLiteral(
+            "CREATE OR REPLACE FUNCTION fnvq_getuniqueid(guid text) RETURNS text\n"
+            "LANGUAGE plpgsql IMMUTABLE STRICT PARALLEL SAFE AS $$\n"
+            "DECLARE\n"
+            "  alphabet constant text := "
+            "'0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz{|';\n"
+            "  hex constant text := upper(regexp_replace(guid, '[^0-9A-Fa-f]', '', 'g'));\n"
+            "  pos integer := 1;\n"
+            "  len integer := coalesce(nullif(length(hex) % 3, 0), 3);\n"
+            "  val integer;\n"
+            "  result text := '';\n"
+            "BEGIN\n"
+            "  WHILE pos <= length(hex) LOOP\n"
+            "    val := ('x' || lpad(substr(hex, pos, len), 8, '0'))::bit(32)::integer;\n"
+            "    result := result || substr(alphabet, val / 64 + 1, 1)"
+            " || substr(alphabet, val % 64 + 1, 1);\n"
+            "    pos := pos + len;\n"
+            "    len := 3;\n"
+            "  END LOOP;\n"
+            "  RETURN result;\n"
+            "END $$"),
+        QStringLiteral("CREATE OR REPLACE FUNCTION justthedate(value timestamp) RETURNS timestamp "
+                       "LANGUAGE sql IMMUTABLE STRICT PARALLEL SAFE AS "
+                       "$$ SELECT date_trunc('day', value) $$"),
+        QStringLiteral("CREATE OR REPLACE FUNCTION justthetime(value timestamp) RETURNS timestamp "
+                       "LANGUAGE sql IMMUTABLE STRICT PARALLEL SAFE AS "
+                       "$$ SELECT timestamp '%1' + date_trunc('second', value)::time $$")
+            .arg(QLatin1String(TimeOnlyDay)),
+    };
+}

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QByteArray>
+#include <QStringList>
+
+class TVqSQLDatabase;
+
+// The scalar SQL functions that the program's statements call by name, with the same results
+// on both engines:
+//   NEWID()                  a new GUID as text, 36 characters with hyphens, upper case
+//   fnvq_GetUniqueID(guid)   the 22-character row key of that GUID (see VqUniqueID.h)
+//   JustTheDate(datetime)    the date part: SQLite 'YYYY-MM-DD' text, PostgreSQL the timestamp
+//                            at midnight
+//   JustTheTime(datetime)    the time of day to the second on the day 1899-12-30 (day zero of
+//                            date-time values that carry only a time): SQLite
+//                            '1899-12-30 HH:MM:SS' text, PostgreSQL that timestamp; so time
+//                            parts of different days compare by time alone
+//   SOUNDEX(text)            SQLite's built-in, PostgreSQL's fuzzystrmatch
+// A NULL argument gives NULL (SOUNDEX aside: SQLite's gives '?000').
+
+// Registers the functions on an open SQLite session. Raises EDatabaseError when the session is
+// not SQLite or a function cannot be registered.
+void RegisterSqliteFunctions(TVqSQLDatabase& ADatabase);
+
+// Makes every new SQLite session get the functions; calling it again does nothing.
+void InstallServerFunctions();
+
+// The statements that create the functions in a PostgreSQL database; each can run again.
+QStringList PostgresFunctionDDL();
+
+// The code SQLite's built-in soundex() gives for UTF-8 text. It is registered in its place on a
+// library built without one, so a site file answers the same, and its soundex indexes stay
+// valid, whichever library opens it: the first ASCII letter, upper case, then the digits of the
+// letters after it, a digit equal to the previous character's dropped (vowels, H, W, Y and
+// other characters have none, so they separate), padded with '0' to four; "?000" when there
+// is no ASCII letter. Bytes past ASCII count as the character of their low seven bits.
+QByteArray SqliteSoundex(const QByteArray& AUtf8);

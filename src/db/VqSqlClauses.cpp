@@ -1,0 +1,121 @@
+#include "VqSqlClauses.h"
+
+#include "VqSqlTokenizer.h"
+
+namespace {
+bool isWord(const TVqSqlToken& t, const char* AWord) {
+    return t.kind == TVqSqlToken::Word &&
+           t.text.compare(QLatin1String(AWord), Qt::CaseInsensitive) == 0;
+}
+
+bool significant(const TVqSqlToken& t) {
+    return t.kind != TVqSqlToken::Space && t.kind != TVqSqlToken::Comment;
+}
+
+// Index of the next significant token at or after i; tokens.size() when none.
+int nextSignificant(const QList<TVqSqlToken>& tokens, int i) {
+    while (i < tokens.size() && !significant(tokens[i]))
+        ++i;
+    return i;
+}
+
+QString unbracket(const QString& AName) {
+    if (AName.size() >= 2 && (AName.startsWith(u'[') || AName.startsWith(u'"')))
+        return AName.mid(1, AName.size() - 2);
+    return AName;
+}
+} // namespace
+
+TVqOrderByClause FindOrderBy(const QString& ASql) {
+    const auto tokens = TokenizeSql(ASql);
+    TVqOrderByClause clause;
+    int depth = 0;
+    for (int i = 0; i < tokens.size(); ++i) {
+        const auto& t = tokens[i];
+        if (t.kind == TVqSqlToken::Symbol && t.text == u"(")
+            ++depth;
+        else if (t.kind == TVqSqlToken::Symbol && t.text == u")")
+            --depth;
+        else if (depth == 0 && isWord(t, "ORDER")) {
+            const int by = nextSignificant(tokens, i + 1);
+            if (by < tokens.size() && isWord(tokens[by], "BY")) {
+                clause.Start = t.pos;
+                const int expr = nextSignificant(tokens, by + 1);
+                clause.ExprStart = expr < tokens.size() ? tokens[expr].pos : int(ASql.size());
+            }
+        }
+    }
+    if (clause.Start < 0)
+        return clause;
+    // The clause runs to the end, less a trailing ";" and blanks.
+    int end = int(ASql.size());
+    while (end > clause.ExprStart && (ASql[end - 1].isSpace() || ASql[end - 1] == u';'))
+        --end;
+    clause.End = end;
+    return clause;
+}
+
+QString RemoveOrderBy(const QString& ASql) {
+    const TVqOrderByClause clause = FindOrderBy(ASql);
+    if (clause.Start < 0)
+        return ASql;
+    QString head = ASql.left(clause.Start);
+    while (!head.isEmpty() && head.back().isSpace())
+        head.chop(1);
+    return head;
+}
+
+QString RemoveSelectTop(const QString& ASql) {
+    const auto tokens = TokenizeSql(ASql);
+    const int select = nextSignificant(tokens, 0);
+    if (select >= tokens.size() || !isWord(tokens[select], "SELECT"))
+        return ASql;
+    const int top = nextSignificant(tokens, select + 1);
+    if (top >= tokens.size() || !isWord(tokens[top], "TOP"))
+        return ASql;
+    int last = nextSignificant(tokens, top + 1);
+    if (last < tokens.size() && tokens[last].text == u"(") {
+        while (last < tokens.size() && tokens[last].text != u")")
+            ++last;
+    }
+    if (last >= tokens.size())
+        return ASql;
+    // Drop TOP, its count and the blanks after them.
+    int resume = last + 1;
+    while (resume < tokens.size() && tokens[resume].kind == TVqSqlToken::Space)
+        ++resume;
+    const int from = tokens[top].pos;
+    const int to = resume < tokens.size() ? tokens[resume].pos : int(ASql.size());
+    return ASql.left(from) + ASql.mid(to);
+}
+
+QString FirstFromTable(const QString& ASql) {
+    const auto tokens = TokenizeSql(ASql);
+    int depth = 0;
+    for (int i = 0; i < tokens.size(); ++i) {
+        const auto& t = tokens[i];
+        if (t.text == u"(" && t.kind == TVqSqlToken::Symbol)
+            ++depth;
+        else if (t.text == u")" && t.kind == TVqSqlToken::Symbol)
+            --depth;
+        else if (depth == 0 && isWord(t, "FROM")) {
+            // A qualified name: parts joined by dots; the last part is the table.
+            QString name;
+            int j = nextSignificant(tokens, i + 1);
+            while (j < tokens.size() && (tokens[j].kind == TVqSqlToken::Word ||
+                                         tokens[j].kind == TVqSqlToken::BracketIdent ||
+                                         tokens[j].kind == TVqSqlToken::QuotedIdent)) {
+                name = unbracket(tokens[j].text);
+                if (j + 1 < tokens.size() && tokens[j + 1].text == u".") {
+                    j += 2;
+                    while (j < tokens.size() && tokens[j].text == u".")
+                        ++j;
+                } else {
+                    break;
+                }
+            }
+            return name;
+        }
+    }
+    return QString();
+}

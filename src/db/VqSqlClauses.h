@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QString>
+
+// Reading and changing clauses of canonical SQL text, on tokens (never inside literals or
+// comments), at the statement's outer level.
+
+struct TVqOrderByClause {
+    int Start = -1;     // position of ORDER; -1 when the statement has no outer ORDER BY
+    int ExprStart = -1; // first character after "ORDER BY" and blanks
+    int End = -1;       // end of the expression (before a trailing ";" and blanks)
+};
+TVqOrderByClause FindOrderBy(const QString& ASql);
+
+// The statement without "TOP n" after its first SELECT.
+QString RemoveSelectTop(const QString& ASql);
+
+// The statement without its outer ORDER BY clause.
+QString RemoveOrderBy(const QString& ASql);
+
+// The bare name of the first table after the outer FROM ("PAWN" of "CFG.dbo.PAWN"); empty
+// when there is none.
+QString FirstFromTable(const QString& ASql);

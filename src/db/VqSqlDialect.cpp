@@ -1,0 +1,377 @@
+#include "VqSqlDialect.h"
+
+#include "VqSqlTokenizer.h"
+
+#include <QList>
+#include <QSet>
+
+namespace {
+
+using TTokens = QList<TVqSqlToken>;
+
+bool IsSymbol(const TVqSqlToken& AToken, QStringView ASymbol) {
+    return AToken.kind == TVqSqlToken::Symbol && AToken.text == ASymbol;
+}
+
+bool IsWord(const TVqSqlToken& AToken, QStringView AWord) {
+    return AToken.kind == TVqSqlToken::Word && AToken.text.compare(AWord, Qt::CaseInsensitive) == 0;
+}
+
+bool IsNamePart(const TVqSqlToken& AToken) {
+    return AToken.kind == TVqSqlToken::Word || AToken.kind == TVqSqlToken::BracketIdent ||
+           AToken.kind == TVqSqlToken::QuotedIdent;
+}
+
+bool IsSchemaPart(const TVqSqlToken& AToken) {
+    return IsWord(AToken, u"dbo") ||
+           ((AToken.kind == TVqSqlToken::BracketIdent || AToken.kind == TVqSqlToken::QuotedIdent) &&
+            AToken.text.mid(1, AToken.text.size() - 2).compare(u"dbo", Qt::CaseInsensitive) == 0);
+}
+
+// Edits on a token list, addressed by the index of the unedited token, so every rewrite step
+// sees the same indices. Text() gives the edited statement.
+class TTokenEdits {
+public:
+    explicit TTokenEdits(const TTokens& ATokens)
+        : FTokens(ATokens), FDropped(ATokens.size(), false), FText(ATokens.size()),
+          FBefore(ATokens.size()), FAfter(ATokens.size()) {
+        for (int i = 0; i < ATokens.size(); ++i)
+            FText[i] = ATokens[i].text;
+    }
+
+    bool Dropped(int AIndex) const { return FDropped[AIndex]; }
+    void Replace(int AIndex, const QString& AText) { FText[AIndex] = AText; }
+    void InsertBefore(int AIndex, const QString& AText) { FBefore[AIndex] += AText; }
+    void InsertAfter(int AIndex, const QString& AText) { FAfter[AIndex] += AText; }
+
+    void Drop(int AFirst, int ALast) {
+        for (int i = AFirst; i <= ALast; ++i)
+            FDropped[i] = true;
+    }
+
+    // Drops a phrase together with one neighbouring blank, so neither a double blank nor a
+    // joined line is left: the blank before it on the same line; or, where the phrase begins a
+    // line, the blank after it on that line, or the whole line if nothing else is on it.
+    void DropPhrase(int AFirst, int ALast) {
+        Drop(AFirst, ALast);
+        const int prev = AFirst - 1;
+        const int next = ALast + 1;
+        if (!IsLiveSpace(prev))
+            return;
+        if (!HasLineBreak(prev))
+            FDropped[prev] = true;
+        else if (IsLiveSpace(next) && !HasLineBreak(next))
+            FDropped[next] = true;
+        else if (IsLiveSpace(next) || next == FTokens.size())
+            FDropped[prev] = true;
+    }
+
+    QString Text() const {
+        QString text;
+        for (int i = 0; i < FTokens.size(); ++i) {
+            text += FBefore[i];
+            if (!FDropped[i])
+                text += FText[i];
+            text += FAfter[i];
+        }
+        return text;
+    }
+
+private:
+    bool IsLiveSpace(int AIndex) const {
+        return AIndex >= 0 && AIndex < FTokens.size() &&
+               FTokens[AIndex].kind == TVqSqlToken::Space && !FDropped[AIndex];
+    }
+    bool HasLineBreak(int AIndex) const {
+        return FTokens[AIndex].text.contains(u'\n') || FTokens[AIndex].text.contains(u'\r');
+    }
+
+    const TTokens& FTokens;
+    QList<bool> FDropped;
+    QList<QString> FText;
+    QList<QString> FBefore;
+    QList<QString> FAfter;
+};
+
+// One statement's tokens and the rewrite steps over them. The patterns match tokens separated
+// by white space only; a comment inside a pattern leaves it as written.
+class TRewriter {
+public:
+    TRewriter(const QString& ASql, TVqEngine AEngine)
+        : FEngine(AEngine), FTokens(TokenizeSql(ASql)), FEdits(FTokens) {
+        IndexParentheses();
+    }
+
+    QString Run() {
+        ReduceQualifiedNames();
+        DropTableHints();
+        RenameFunctions();
+        if (FEngine == TVqEngine::PostgreSQL)
+            QuoteBracketNames();
+        if (FEngine == TVqEngine::SQLite)
+            ReplaceEqualsAny();
+        // Last, so the LIMIT goes after what the other steps left of the statement.
+        for (int i = 0; i < FTokens.size(); ++i)
+            if (IsWord(FTokens[i], u"SELECT"))
+                RewriteTop(i);
+        return FEdits.Text();
+    }
+
+private:
+    int Size() const { return FTokens.size(); }
+
+    bool IsSymbolAt(int AIndex, QStringView ASymbol) const {
+        return AIndex >= 0 && AIndex < Size() && IsSymbol(FTokens[AIndex], ASymbol);
+    }
+    bool IsWordAt(int AIndex, QStringView AWord) const {
+        return AIndex >= 0 && AIndex < Size() && IsWord(FTokens[AIndex], AWord);
+    }
+    bool IsNamePartAt(int AIndex) const {
+        return AIndex >= 0 && AIndex < Size() && IsNamePart(FTokens[AIndex]);
+    }
+
+    // The next (previous) token that is not white space; Size() (-1) if none.
+    int NextSolid(int AIndex) const {
+        int i = AIndex + 1;
+        while (i < Size() && FTokens[i].kind == TVqSqlToken::Space)
+            ++i;
+        return i;
+    }
+    int PrevSolid(int AIndex) const {
+        int i = AIndex - 1;
+        while (i >= 0 && FTokens[i].kind == TVqSqlToken::Space)
+            --i;
+        return i;
+    }
+
+    // For every token the innermost "(" around it (-1 at the outer level), and for every "("
+    // its ")" (Size() when the text ends first).
+    void IndexParentheses() {
+        FParent.fill(-1, Size());
+        FClose.fill(Size(), Size());
+        QList<int> open;
+        for (int i = 0; i < Size(); ++i) {
+            FParent[i] = open.isEmpty() ? -1 : open.last();
+            if (IsSymbol(FTokens[i], u"("))
+                open.append(i);
+            else if (IsSymbol(FTokens[i], u")") && !open.isEmpty())
+                FClose[open.takeLast()] = i;
+        }
+    }
+
+    // X.dbo.T, X..T and dbo.T name the table T of this site's one database.
+    void ReduceQualifiedNames() {
+        for (int i = 0; i < Size(); ++i) {
+            if (!IsNamePartAt(i) || IsSymbolAt(i - 1, u"."))
+                continue;
+            int prefix = 0; // tokens of the qualifier, dots included
+            if (IsSymbolAt(i + 1, u".") && IsSymbolAt(i + 2, u".") && IsNamePartAt(i + 3))
+                prefix = 3;
+            else if (IsSymbolAt(i + 1, u".") && IsNamePartAt(i + 2) &&
+                     IsSchemaPart(FTokens[i + 2]) && IsSymbolAt(i + 3, u".") && IsNamePartAt(i + 4))
+                prefix = 4;
+            else if (IsSchemaPart(FTokens[i]) && IsSymbolAt(i + 1, u".") && IsNamePartAt(i + 2))
+                prefix = 2;
+            if (prefix > 0) {
+                FEdits.Drop(i, i + prefix - 1);
+                i += prefix - 1;
+            }
+        }
+    }
+
+    static bool IsHintWord(const TVqSqlToken& AToken) {
+        static const QSet<QString> Hints = {
+            "NOLOCK",         "READUNCOMMITTED", "READCOMMITTED", "READCOMMITTEDLOCK",
+            "REPEATABLEREAD", "SERIALIZABLE",    "HOLDLOCK",      "UPDLOCK",
+            "ROWLOCK",        "PAGLOCK",         "TABLOCK",       "TABLOCKX",
+            "XLOCK",          "NOWAIT",          "READPAST",      "NOEXPAND"};
+        return AToken.kind == TVqSqlToken::Word && Hints.contains(AToken.text.toUpper());
+    }
+
+    // Keywords that a parenthesis may follow where no table name or alias stands before it.
+    static bool IsKeyword(const TVqSqlToken& AToken) {
+        static const QSet<QString> Keywords = {
+            "AND",   "OR",     "NOT",      "ON",   "IN",    "IS",     "LIKE",      "BETWEEN",
+            "WHERE", "HAVING", "SELECT",   "FROM", "JOIN",  "VALUES", "EXISTS",    "ANY",
+            "ALL",   "SOME",   "CASE",     "WHEN", "THEN",  "ELSE",   "AS",        "BY",
+            "SET",   "RETURN", "DISTINCT", "TOP",  "UNION", "EXCEPT", "INTERSECT", "OVER"};
+        return AToken.kind == TVqSqlToken::Word && Keywords.contains(AToken.text.toUpper());
+    }
+
+    // The ")" of a "(" that holds only table-hint words separated by commas, else -1.
+    int HintListEnd(int AOpen) const {
+        int i = NextSolid(AOpen);
+        while (i < Size() && IsHintWord(FTokens[i])) {
+            i = NextSolid(i);
+            if (IsSymbolAt(i, u")"))
+                return i;
+            if (!IsSymbolAt(i, u","))
+                return -1;
+            i = NextSolid(i);
+        }
+        return -1;
+    }
+
+    // Table hints lock rows the SQL Server way; both engines have their own locking and no
+    // hint syntax. A hint list follows a table name or alias; a call such as COUNT(x) does not
+    // hold hint words only.
+    void DropTableHints() {
+        for (int i = 0; i < Size(); ++i) {
+            if (!IsSymbol(FTokens[i], u"("))
+                continue;
+            const int close = HintListEnd(i);
+            if (close < 0)
+                continue;
+            int first = i;
+            int before = PrevSolid(i);
+            if (IsWordAt(before, u"WITH")) {
+                first = before;
+                before = PrevSolid(before);
+            }
+            if (!IsNamePartAt(before) || IsKeyword(FTokens[before]))
+                continue;
+            FEdits.DropPhrase(first, close);
+            i = close;
+        }
+    }
+
+    void RenameFunctions() {
+        const bool sqlite = FEngine == TVqEngine::SQLite;
+        for (int i = 0; i < Size(); ++i) {
+            const int open = NextSolid(i);
+            if (!IsSymbolAt(open, u"("))
+                continue;
+            if (IsWord(FTokens[i], u"ISNULL")) {
+                FEdits.Replace(i, sqlite ? QStringLiteral("IFNULL") : QStringLiteral("COALESCE"));
+            } else if (IsWord(FTokens[i], u"GetDate") && IsSymbolAt(NextSolid(open), u")")) {
+                FEdits.Replace(i, sqlite ? QStringLiteral("datetime('now','localtime')")
+                                         : QStringLiteral("LOCALTIMESTAMP"));
+                FEdits.Drop(i + 1, NextSolid(open));
+            }
+        }
+    }
+
+    // PostgreSQL folds unquoted names to lower case, and the schema creates them unquoted.
+    void QuoteBracketNames() {
+        for (int i = 0; i < Size(); ++i) {
+            const QString& text = FTokens[i].text;
+            if (FTokens[i].kind != TVqSqlToken::BracketIdent || FEdits.Dropped(i) ||
+                !text.endsWith(u']'))
+                continue;
+            QString name = text.mid(1, text.size() - 2).toLower();
+            name.replace(QStringLiteral("]]"), QStringLiteral("]"));
+            name.replace(u'"', QStringLiteral("\"\""));
+            FEdits.Replace(i, u'"' + name + u'"');
+        }
+    }
+
+    // SQLite has no quantified comparisons; "= ANY (subquery)" means "IN (subquery)".
+    void ReplaceEqualsAny() {
+        for (int i = 0; i < Size(); ++i) {
+            const int any = NextSolid(i);
+            if (!IsSymbol(FTokens[i], u"=") || !IsWordAt(any, u"ANY") ||
+                !IsSymbolAt(NextSolid(any), u"("))
+                continue;
+            const bool spaced = i > 0 && FTokens[i - 1].kind == TVqSqlToken::Space;
+            FEdits.Replace(i, spaced ? QStringLiteral("IN") : QStringLiteral(" IN"));
+            FEdits.Drop(i + 1, any);
+        }
+    }
+
+    bool IsCompoundWord(int AIndex) const {
+        return IsWordAt(AIndex, u"UNION") || IsWordAt(AIndex, u"EXCEPT") ||
+               IsWordAt(AIndex, u"INTERSECT");
+    }
+
+    // The last token in [AFirst, AEnd) that is left in the output and is neither white space
+    // nor a comment (so a LIMIT never lands inside a "--" comment).
+    int LastSolid(int AFirst, int AEnd) const {
+        int i = AEnd - 1;
+        while (i > AFirst && (FTokens[i].kind == TVqSqlToken::Space ||
+                              FTokens[i].kind == TVqSqlToken::Comment || FEdits.Dropped(i)))
+            --i;
+        return i;
+    }
+
+    // SELECT [DISTINCT | ALL] TOP n | TOP (n), with n a number or a :parameter. Moves n to a
+    // LIMIT at the end of that SELECT: before the ")" that closes its sub-query, a ";", or the
+    // end of the text, after its own ORDER BY. A member of a UNION, EXCEPT or INTERSECT cannot
+    // carry a LIMIT of its own, so it becomes a derived table; there the ORDER BY after the last
+    // member sorts the whole compound and stays outside.
+    void RewriteTop(int ASelect) {
+        int top = NextSolid(ASelect);
+        if (IsWordAt(top, u"DISTINCT") || IsWordAt(top, u"ALL"))
+            top = NextSolid(top);
+        if (!IsWordAt(top, u"TOP"))
+            return;
+        int count = NextSolid(top);
+        int topEnd = count;
+        if (IsSymbolAt(count, u"(")) {
+            count = NextSolid(count);
+            topEnd = NextSolid(count);
+            if (!IsSymbolAt(topEnd, u")"))
+                return;
+        }
+        if (count >= Size() || (FTokens[count].kind != TVqSqlToken::Number &&
+                                FTokens[count].kind != TVqSqlToken::Param))
+            return;
+        const int after = NextSolid(topEnd);
+        if (IsWordAt(after, u"PERCENT") ||
+            (IsWordAt(after, u"WITH") && IsWordAt(NextSolid(after), u"TIES")))
+            return;
+
+        // The statement around the SELECT at its own nesting level.
+        const int parent = FParent[ASelect];
+        int end = parent < 0 ? Size() : FClose[parent];
+        bool compound = false;
+        int memberEnd = -1;
+        for (int i = parent + 1; i < end; ++i) {
+            if (FParent[i] != parent)
+                continue;
+            if (IsSymbol(FTokens[i], u";")) {
+                if (i < ASelect)
+                    compound = false; // that UNION belonged to an earlier statement
+                else
+                    end = i;
+            } else if (IsCompoundWord(i)) {
+                compound = true;
+                if (i > ASelect && memberEnd < 0)
+                    memberEnd = i;
+            }
+        }
+        if (memberEnd < 0) {
+            memberEnd = end;
+            if (compound)
+                for (int i = ASelect + 1; i < end; ++i)
+                    if (FParent[i] == parent && IsWord(FTokens[i], u"ORDER") &&
+                        IsWordAt(NextSolid(i), u"BY")) {
+                        memberEnd = i;
+                        break;
+                    }
+        }
+
+        const QString limit = QStringLiteral(" LIMIT ") + FTokens[count].text;
+        FEdits.DropPhrase(top, topEnd);
+        const int last = LastSolid(ASelect, memberEnd);
+        if (compound) {
+            FEdits.InsertBefore(ASelect, QStringLiteral("SELECT * FROM ("));
+            FEdits.InsertAfter(last, limit + QStringLiteral(") AS vq_top") +
+                                         QString::number(++FDerivedTables));
+        } else {
+            FEdits.InsertAfter(last, limit);
+        }
+    }
+
+    TVqEngine FEngine;
+    TTokens FTokens;
+    TTokenEdits FEdits;
+    QList<int> FParent;
+    QList<int> FClose;
+    int FDerivedTables = 0;
+};
+
+} // namespace
+
+QString TVqSqlDialect::Rewrite(const QString& ASql) const {
+    return TRewriter(ASql, FEngine).Run();
+}

@@ -1,0 +1,83 @@
+#include "VqSqlStatement.h"
+
+#include "VqErrors.h"
+#include "VqFormat.h"
+#include "VqSQLDatabase.h"
+#include "VqSqlTokenizer.h"
+
+#include <QSqlError>
+
+TVqSqlText PrepareSqlText(const TVqSqlDialect& ADialect, const QString& ACanonicalSql) {
+    TVqSqlText result;
+    const auto tokens = TokenizeSql(ADialect.Rewrite(ACanonicalSql));
+    result.Sql.reserve(ACanonicalSql.size());
+    for (const auto& t : tokens) {
+        if (t.kind == TVqSqlToken::Param) {
+            result.ParamNames.append(t.text.mid(1));
+            result.Sql += QLatin1Char('?');
+        } else {
+            result.Sql += t.text;
+        }
+    }
+    return result;
+}
+
+QStringList SqlParamNames(const QString& ASql) {
+    QStringList names;
+    for (const auto& t : TokenizeSql(ASql)) {
+        if (t.kind != TVqSqlToken::Param)
+            continue;
+        const QString name = t.text.mid(1);
+        bool seen = false;
+        for (const auto& n : names)
+            seen = seen || n.compare(name, Qt::CaseInsensitive) == 0;
+        if (!seen)
+            names.append(name);
+    }
+    return names;
+}
+
+QVariant ToDbValue(const QVariant& AValue) {
+    switch (AValue.typeId()) {
+    case QMetaType::QDateTime:
+        return AValue.isNull() ? QVariant(QMetaType::fromType<QString>())
+                               : QVariant(DateTimeToIso(AValue.toDateTime()));
+    case QMetaType::QDate:
+        return AValue.isNull() ? QVariant(QMetaType::fromType<QString>())
+                               : QVariant(AValue.toDate().toString(Qt::ISODate));
+    case QMetaType::Bool:
+        return AValue.isNull() ? QVariant(QMetaType::fromType<int>())
+                               : QVariant(int(AValue.toBool()));
+    default:
+        return AValue;
+    }
+}
+
+QString SqlErrorText(const QSqlError& AError) {
+    QString text = AError.databaseText().trimmed();
+    if (text.isEmpty())
+        text = AError.driverText().trimmed();
+    return text;
+}
+
+void ExecSqlText(TVqSQLDatabase& ADatabase, QSqlQuery& AQuery, const TVqSqlText& AText,
+                 const QVariantList& AValues, bool& APrepared) {
+    ADatabase.EnsureConnected();
+    if (AValues.isEmpty()) {
+        APrepared = false;
+        if (!AQuery.exec(AText.Sql))
+            throw EDatabaseError(SqlErrorText(AQuery.lastError()));
+        return;
+    }
+    if (!APrepared) {
+        if (!AQuery.prepare(AText.Sql))
+            throw EDatabaseError(SqlErrorText(AQuery.lastError()));
+        APrepared = true;
+    }
+    for (int i = 0; i < AValues.size(); ++i)
+        AQuery.bindValue(i, ToDbValue(AValues[i]));
+    if (!AQuery.exec()) {
+        APrepared = false;
+        throw EDatabaseError(SqlErrorText(AQuery.lastError()));
+    }
+}

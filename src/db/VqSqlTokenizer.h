@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+
+// One lexical piece of SQL text. Joining the texts of all tokens of a text gives the text back
+// unchanged, so rewriters can work on tokens and still keep comments, spacing and line breaks.
+struct TVqSqlToken {
+    enum Kind {
+        Space,        // a run of white space, line breaks included
+        Comment,      // -- up to (not including) the line end, or /* ... */ (not nested)
+        String,       // '...' with embedded quotes doubled
+        QuotedIdent,  // "..." with embedded quotes doubled
+        BracketIdent, // [...] with embedded ] doubled
+        Word,         // identifier or keyword; may hold _ # @ $ (not $ first)
+        Number,       // 12, 1.5, 2e10
+        Param,        // :name (never the :: of a cast)
+        Symbol        // one character, or one of <> <= >= != :: ||
+    };
+    Kind kind;
+    QString text;
+    int pos; // offset in the source text; -1 for a token made by a rewrite
+};
+
+// Splits SQL text into tokens. Never fails: an unterminated string, quoted name or comment runs
+// to the end of the text, and the database reports the error when the statement is prepared.
+QList<TVqSqlToken> TokenizeSql(const QString& ASql);
+
+// The text of the tokens, in order.
+QString JoinSqlTokens(const QList<TVqSqlToken>& ATokens);

@@ -1,0 +1,298 @@
+#include "DataSetFixture.h"
+#include "VqErrors.h"
+#include "VqUniqueID.h"
+#include "VqVirtualTable.h"
+
+namespace {
+using DataSet = DataSetFixture;
+
+TEST_F(DataSet, OpensWithFieldsByNameInAnyCaseAndWalksEveryRow) {
+    auto q =
+        Query(Site.Db(), "SELECT * FROM ITEMS (readuncommitted)\nWHERE\n1=1\nORDER BY UniqueKey");
+    q->DeclareField("descript")->SetDisplayLabel("Description");
+    q->Open();
+    EXPECT_EQ(q->RecordCount(), 4);
+    EXPECT_EQ(q->FieldByName("DESCRIPT")->DisplayLabel(), "Description");
+    EXPECT_EQ(q->FieldByName("Descript")->Size(), 40);
+    QStringList keys;
+    for (q->First(); !q->Eof(); q->Next())
+        keys << q->FieldByName("uniquekey")->AsString();
+    EXPECT_EQ(keys, QStringList({"I1", "I2", "I3", "I4"}));
+    EXPECT_THROW(q->FieldByName("NOSUCH"), EDatabaseError);
+    // Dates read as date-times on every engine, whether stored as text or as timestamps.
+    q->First();
+    EXPECT_EQ(q->FieldByName("TRANSDATE")->AsDateTime(),
+              QDateTime(QDate(2015, 1, 31), QTime(0, 0)));
+    q->Next();
+    EXPECT_EQ(q->FieldByName("TRANSDATE")->Value().toDateTime(),
+              QDateTime(QDate(2015, 2, 1), QTime(10, 30)));
+    EXPECT_TRUE(q->FieldByName("TRANSDATE")->Value().typeId() == QMetaType::QDateTime);
+}
+
+TEST_F(DataSet, EditPostWritesTheRowAndCancelRestores) {
+    auto q = Query(Site.Db(), "SELECT * FROM ITEMS WHERE TICKNO = :TICKNO ORDER BY UniqueKey");
+    q->ParamByName("ticKno").SetValue("P-1");
+    q->Open();
+    ASSERT_EQ(q->RecordCount(), 2);
+    q->Edit();
+    EXPECT_EQ(q->State(), TDataSetState::dsEdit);
+    q->FieldByName("DESCRIPT")->SetValue("WHITE GOLD RING");
+    q->FieldByName("TRANSDATE")->SetValue(QDateTime(QDate(2016, 3, 4), QTime(0, 0)));
+    q->Post();
+    EXPECT_EQ(q->State(), TDataSetState::dsBrowse);
+    EXPECT_EQ(Scalar("SELECT DESCRIPT FROM ITEMS WHERE UniqueKey = 'I1'").toString(),
+              "WHITE GOLD RING");
+    // Date-only values compare with ISO literals on every engine.
+    EXPECT_EQ(Scalar("SELECT COUNT(*) FROM ITEMS WHERE TRANSDATE BETWEEN '2016-03-01' AND "
+                     "'2016-03-04'")
+                  .toInt(),
+              1);
+
+    q->Edit();
+    q->FieldByName("DESCRIPT")->SetValue("CHANGED");
+    q->Cancel();
+    EXPECT_EQ(q->FieldByName("DESCRIPT")->AsString(), "WHITE GOLD RING");
+    EXPECT_EQ(Scalar("SELECT DESCRIPT FROM ITEMS WHERE UniqueKey = 'I1'").toString(),
+              "WHITE GOLD RING");
+}
+
+TEST_F(DataSet, AppendTakesItsKeyInAfterInsertAndDeleteRemovesTheRow) {
+    auto q = Query(Site.Db(), "SELECT * FROM ITEMS ORDER BY UniqueKey");
+    q->DeclareField("HOLDFLAG")->SetDefaultValue(0);
+    QString newKey;
+    q->SetAfterInsert([&](TVqDataSet& ds) {
+        newKey = NewUniqueKey();
+        ds.FieldByName("UniqueKey")->SetValue(newKey);
+    });
+    q->Open();
+    q->Append();
+    EXPECT_EQ(q->State(), TDataSetState::dsInsert);
+    EXPECT_EQ(q->FieldByName("HOLDFLAG")->AsInteger(), 0);
+    q->FieldByName("DESCRIPT")->SetValue("WATCH");
+    q->FieldByName("VALUE")->SetValue(75.5);
+    q->Post();
+    EXPECT_EQ(q->RecordCount(), 5);
+    EXPECT_EQ(q->FieldByName("UniqueKey")->AsString(), newKey);
+    EXPECT_EQ(Scalar("SELECT VALUE FROM ITEMS WHERE DESCRIPT = 'WATCH'").toDouble(), 75.5);
+
+    ASSERT_TRUE(q->Locate("UniqueKey", {"I3"}));
+    q->Delete();
+    EXPECT_EQ(q->RecordCount(), 4);
+    EXPECT_EQ(Scalar("SELECT COUNT(*) FROM ITEMS WHERE UniqueKey = 'I3'").toInt(), 0);
+    EXPECT_EQ(q->FieldByName("UniqueKey")->AsString(), "I4");
+}
+
+TEST_F(DataSet, FailedPostKeepsTheEditAndItsLock) {
+    auto q = Query(Site.Db(), "SELECT * FROM ITEMS ORDER BY UniqueKey");
+    q->Open();
+    q->Edit();
+    q->FieldByName("DESCRIPT")->Clear(); // NOT NULL column
+    EXPECT_THROW(q->Post(), EDatabaseError);
+    EXPECT_EQ(q->State(), TDataSetState::dsEdit);
+    EXPECT_FALSE(q->LockTableName().isEmpty());
+    q->Cancel();
+    EXPECT_TRUE(q->LockTableName().isEmpty());
+    EXPECT_EQ(q->FieldByName("DESCRIPT")->AsString(), "GOLD RING");
+}
+
+TEST_F(DataSet, RefreshKeepsTheRowAndEditReadsItAgain) {
+    auto q = Query(Site.Db(), "SELECT * FROM ITEMS ORDER BY DESCRIPT");
+    q->Open();
+    ASSERT_TRUE(q->Locate("DESCRIPT", {"guitar"}, loCaseInsensitive));
+    const int before = q->RecNo();
+
+    auto other = Site.Connect();
+    other->ExecSQL("INSERT INTO ITEMS (UniqueKey, DESCRIPT) VALUES ('I0', 'ANVIL')");
+    other->ExecSQL("UPDATE ITEMS SET VALUE = 999 WHERE UniqueKey = 'I3'");
+    q->Refresh();
+    EXPECT_EQ(q->RecordCount(), 5);
+    EXPECT_EQ(q->FieldByName("UniqueKey")->AsString(), "I3");
+    EXPECT_EQ(q->RecNo(), before + 1);
+
+    other->ExecSQL("UPDATE ITEMS SET VALUE = 1234 WHERE UniqueKey = 'I3'");
+    EXPECT_EQ(q->FieldByName("VALUE")->AsFloat(), 999);
+    q->Edit();
+    EXPECT_EQ(q->FieldByName("VALUE")->AsFloat(), 1234);
+    q->Cancel();
+
+    other->ExecSQL("DELETE FROM ITEMS WHERE UniqueKey = 'I3'");
+    EXPECT_THROW(q->Edit(), EDatabaseError);
+    EXPECT_EQ(q->State(), TDataSetState::dsBrowse);
+    EXPECT_TRUE(q->LockTableName().isEmpty());
+}
+
+TEST_F(DataSet, LocateAndLookupFieldAndCalculatedField) {
+    auto types = Query(Site.Db(), "SELECT * FROM TYPES");
+    types->Open();
+    auto q = Query(Site.Db(), "SELECT * FROM ITEMS ORDER BY UniqueKey");
+    q->AddLookupField("ARTICLE", "FK_TYPE", types.get(), "UniqueKey", "Description");
+    q->AddCalculatedField("LABEL");
+    q->SetOnCalcFields([](TVqDataSet& ds) {
+        ds.FieldByName("LABEL")->SetValue(ds.FieldByName("TICKNO")->AsString() + "/" +
+                                          ds.FieldByName("DESCRIPT")->AsString());
+    });
+    q->Open();
+    EXPECT_EQ(q->FieldByName("ARTICLE")->AsString(), "RING");
+    EXPECT_EQ(q->FieldByName("LABEL")->AsString(), "P-1/GOLD RING");
+    EXPECT_TRUE(q->Locate("descript", {"sil"}, loCaseInsensitive | loPartialKey));
+    EXPECT_EQ(q->FieldByName("UniqueKey")->AsString(), "I2");
+    EXPECT_FALSE(q->Locate("DESCRIPT", {"gold ring"}));
+    EXPECT_TRUE(q->Locate("TICKNO;DESCRIPT", {"P-2", "AMP"}));
+    EXPECT_TRUE(q->FieldByName("ARTICLE")->IsNull());
+    EXPECT_EQ(q->FieldByName("LABEL")->AsString(), "P-2/AMP");
+
+    // Calculated fields follow an edit; look-ups follow a change of the looked-up rows.
+    q->Edit();
+    q->FieldByName("DESCRIPT")->SetValue("TUBE AMP");
+    EXPECT_EQ(q->FieldByName("LABEL")->AsString(), "P-2/TUBE AMP");
+    q->FieldByName("FK_TYPE")->SetValue("K2");
+    EXPECT_EQ(q->FieldByName("ARTICLE")->AsString(), "GUITAR");
+    q->Post();
+    types->Edit();
+    types->FieldByName("Description")->SetValue("RING (GOLD)");
+    types->Post();
+    q->First();
+    EXPECT_EQ(q->FieldByName("ARTICLE")->AsString(), "RING (GOLD)");
+}
+
+TEST_F(DataSet, ClientFilterShowsOnlyMatchingRows) {
+    auto q = Query(Site.Db(), "SELECT * FROM ITEMS ORDER BY UniqueKey");
+    q->Open();
+    q->SetFilter("archive = null");
+    EXPECT_EQ(q->RecordCount(), 4);
+    q->SetFiltered(true);
+    EXPECT_EQ(q->RecordCount(), 3);
+    EXPECT_FALSE(q->Locate("UniqueKey", {"I2"}));
+
+    struct Case {
+        const char* Filter;
+        int Count;
+    } cases[] = {
+        {"archive <> null", 1},
+        {"VALUE >= 100 AND NOT (TICKNO = 'p-2')", 1},
+        {"(VALUE < 100 OR [DESCRIPT] LIKE '%AMP%') AND HOLDFLAG = 1", 1},
+        {"TRANSDATE IS NULL", 2},
+        {"DESCRIPT LIKE 'g%'", 2},
+    };
+    for (const auto& c : cases) {
+        q->SetFilter(c.Filter);
+        EXPECT_EQ(q->RecordCount(), c.Count) << c.Filter;
+    }
+    EXPECT_THROW(q->SetFilter("VALUE >"), EDatabaseError);
+    EXPECT_EQ(q->Filter(), "DESCRIPT LIKE 'g%'");
+    q->SetFiltered(false);
+    EXPECT_EQ(q->RecordCount(), 4);
+}
+
+TEST_F(DataSet, DetailFollowsItsMaster) {
+    auto tickets = Query(Site.Db(), "SELECT * FROM TICKETS ORDER BY TICKNO");
+    auto items = Query(Site.Db(), "SELECT * FROM ITEMS WHERE TICKNO = :TICKNO ORDER BY UniqueKey");
+    items->SetMasterSource(tickets.get(), "TICKNO");
+    tickets->Open();
+    EXPECT_TRUE(items->Active());
+    EXPECT_EQ(items->RecordCount(), 2);
+    tickets->Next();
+    EXPECT_EQ(items->RecordCount(), 2);
+    EXPECT_EQ(items->FieldByName("UniqueKey")->AsString(), "I3");
+    tickets->Next();
+    EXPECT_EQ(items->RecordCount(), 0);
+    EXPECT_TRUE(items->IsEmpty());
+    tickets->Close();
+    EXPECT_FALSE(items->Active());
+}
+
+TEST_F(DataSet, OrderByIsReplacedAndTheWhereLineStays) {
+    auto q =
+        Query(Site.Db(),
+              "SELECT UniqueKey, DESCRIPT\nFROM ITEMS\nWHERE\nVALUE >= 100\nORDER BY UniqueKey");
+    q->Open();
+    EXPECT_EQ(q->GetOrderBy(), "UniqueKey");
+    q->SetOrderBy("VALUE DESC, DESCRIPT");
+    EXPECT_TRUE(q->Active());
+    EXPECT_EQ(q->SQL(), QStringList({"SELECT UniqueKey, DESCRIPT", "FROM ITEMS", "WHERE",
+                                     "VALUE >= 100", "ORDER BY VALUE DESC, DESCRIPT"}));
+    EXPECT_EQ(q->FieldByName("UniqueKey")->AsString(), "I3");
+    q->SetOrderBy("");
+    EXPECT_EQ(q->GetOrderBy(), "");
+    EXPECT_EQ(q->SQL().size(), 4);
+    q->SetOrderBy("DESCRIPT");
+    EXPECT_EQ(q->SQL().last(), "ORDER BY DESCRIPT");
+}
+
+TEST_F(DataSet, JoinPostsThroughItsUpdateStatement) {
+    auto q = Query(Site.Db(), "SELECT i.UniqueKey, i.DESCRIPT, t.LNAME FROM ITEMS i "
+                              "JOIN TICKETS t ON t.TICKNO = i.TICKNO ORDER BY i.UniqueKey");
+    q->SetSQLUpdate("UPDATE ITEMS SET DESCRIPT = :DESCRIPT WHERE UniqueKey = :OLD_UniqueKey");
+    q->Open();
+    EXPECT_EQ(q->UpdatingTable(), "ITEMS");
+    q->Edit();
+    q->FieldByName("DESCRIPT")->SetValue("ROSE GOLD RING");
+    q->Post();
+    EXPECT_EQ(Scalar("SELECT DESCRIPT FROM ITEMS WHERE UniqueKey = 'I1'").toString(),
+              "ROSE GOLD RING");
+    EXPECT_EQ(Scalar("SELECT LNAME FROM TICKETS WHERE TICKNO = 'P-1'").toString(), "SMITH");
+}
+
+TEST_F(DataSet, EventsFireInOrder) {
+    auto q = Query(Site.Db(), "SELECT * FROM TICKETS ORDER BY TICKNO");
+    QStringList log;
+    auto record = [&](const char* AName) { return [&log, AName](TVqDataSet&) { log << AName; }; };
+    q->SetAfterOpen(record("AfterOpen"));
+    q->SetAfterScroll(record("AfterScroll"));
+    q->SetBeforePost(record("BeforePost"));
+    q->SetAfterPost(record("AfterPost"));
+    q->SetBeforeDelete(record("BeforeDelete"));
+    q->SetAfterDelete(record("AfterDelete"));
+    q->Open();
+    q->Next();
+    q->Edit();
+    q->FieldByName("LNAME")->SetValue("JONES-SMITH");
+    q->Post();
+    q->Delete();
+    EXPECT_EQ(log, QStringList({"AfterOpen", "AfterScroll", "AfterScroll", "BeforePost",
+                                "AfterPost", "BeforeDelete", "AfterDelete", "AfterScroll"}));
+}
+
+TEST_F(DataSet, TransactionGuardRollsBackUnlessCommitted) {
+    try {
+        TVqTransaction t(Site.Db());
+        Site.Exec("DELETE FROM ITEMS");
+        throw EVqError("import row failed");
+    } catch (const EVqError&) {
+    }
+    EXPECT_EQ(Scalar("SELECT COUNT(*) FROM ITEMS").toInt(), 4);
+    {
+        TVqTransaction t(Site.Db());
+        Site.Exec("DELETE FROM ITEMS WHERE UniqueKey = 'I4'");
+        t.Commit();
+    }
+    EXPECT_EQ(Scalar("SELECT COUNT(*) FROM ITEMS").toInt(), 3);
+    EXPECT_TRUE(Scalar("SELECT DESCRIPT FROM ITEMS WHERE UniqueKey = 'none'").isNull());
+}
+
+TEST(VirtualTable, HoldsRowsInMemory) {
+    TVirtualTable t;
+    t.AddFieldDef("NAME", QMetaType::QString, 20);
+    t.AddFieldDef("AMOUNT", QMetaType::Double);
+    t.Open();
+    for (const auto& [name, amount] : {std::pair{"A", 1.0}, {"B", 2.0}, {"C", 3.0}}) {
+        t.Append();
+        t.FieldByName("name")->SetValue(name);
+        t.FieldByName("amount")->SetValue(amount);
+        t.Post();
+    }
+    EXPECT_EQ(t.RecordCount(), 3);
+    t.SetFilter("AMOUNT > 1");
+    t.SetFiltered(true);
+    EXPECT_EQ(t.RecordCount(), 2);
+    t.Refresh();
+    EXPECT_EQ(t.RecordCount(), 2);
+    t.First();
+    t.Delete();
+    t.SetFiltered(false);
+    EXPECT_EQ(t.RecordCount(), 2);
+    EXPECT_TRUE(t.Locate("NAME", {"C"}));
+    t.Close();
+    EXPECT_THROW(t.First(), EDatabaseError);
+}
+} // namespace
