@@ -2,7 +2,9 @@
 // statement with a bare QSqlQuery, on SQLite and (when PAWN_TEST_PG_HOST names a server) on
 // PostgreSQL.
 #include "TestSite.h"
+#include "VqFormat.h"
 #include "VqMSAccess.h"
+#include "VqSqlText.h"
 
 #include <QCoreApplication>
 #include <QSqlQuery>
@@ -24,8 +26,10 @@ std::unique_ptr<TTestSite> MakeSite(TVqEngine AEngine) {
     for (int r = 0; r < 1000; ++r) {
         QStringList values{QStringLiteral("'K%1'").arg(r, 6, 10, QLatin1Char('0'))};
         for (int c = 1; c < 20; ++c)
-            values << (c % 5 == 0 ? QStringLiteral("'2015-01-%1 10:30:00'")
-                                        .arg(1 + r % 28, 2, 10, QLatin1Char('0'))
+            // Every date differs, as transaction and birth dates do.
+            values << (c % 5 == 0   ? QuotedStr(QDateTime(QDate(2015, 1, 1).addDays(r + c),
+                                                          QTime(10, r % 60))
+                                                    .toString("yyyy-MM-dd HH:mm:ss"))
                        : c % 3 == 0 ? QString::number(r * 1.25)
                                     : QStringLiteral("'TEXT %1 %2'").arg(r).arg(c));
         site->Exec("INSERT INTO BENCH VALUES (" + values.join(", ") + ")");
@@ -34,9 +38,11 @@ std::unique_ptr<TTestSite> MakeSite(TVqEngine AEngine) {
     return site;
 }
 
+// One site per engine, made on first use and freed before the application object.
+std::unique_ptr<TTestSite> Sites[2];
+
 TTestSite* Site(TVqEngine AEngine) {
-    static std::unique_ptr<TTestSite> sqlite, postgres;
-    auto& site = AEngine == TVqEngine::SQLite ? sqlite : postgres;
+    auto& site = Sites[AEngine == TVqEngine::SQLite ? 0 : 1];
     if (!site)
         site = MakeSite(AEngine);
     return site.get();
@@ -96,9 +102,12 @@ BENCHMARK_CAPTURE(BM_BareQuery, postgres, TVqEngine::PostgreSQL)->Unit(benchmark
 } // namespace
 
 int main(int argc, char** argv) {
+    FixProcessTimeZone();
     QCoreApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    for (auto& site : Sites)
+        site.reset();
     return 0;
 }

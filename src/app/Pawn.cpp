@@ -2,6 +2,7 @@
 // connections; the windows are added on top of this start-up.
 #include "VqConfigInfo.h"
 #include "VqDBLib.h"
+#include "VqFormat.h"
 #include "VqSQLDatabase.h"
 #include "VqServerFunctions.h"
 #include "VqVersion.h"
@@ -24,6 +25,7 @@ int main(int argc, char** argv) {
     parser.process(app);
     if (parser.isSet(config))
         TVelqoraIni::SetCommandLineConfigFile(parser.value(config));
+    FixProcessTimeZone();
     InstallServerFunctions();
     try {
         TVqConfigInfo configInfo;

@@ -461,10 +461,11 @@ void TVqDataSet::Edit() {
     if (FReadOnly)
         throw EDatabaseError(
             QStringLiteral("%1: Cannot modify a read-only dataset").arg(objectName()));
-    if (FBeforeEdit)
-        FBeforeEdit(*this);
+    // The lock comes first: the row is re-read only once it is ours.
     LockCurrentRecord();
     try {
+        if (FBeforeEdit)
+            FBeforeEdit(*this);
         if (RefreshBeforeEdit())
             RefreshRecord();
     } catch (...) {
@@ -565,10 +566,10 @@ void TVqDataSet::Delete() {
     if (FReadOnly)
         throw EDatabaseError(
             QStringLiteral("%1: Cannot modify a read-only dataset").arg(objectName()));
-    if (FBeforeDelete)
-        FBeforeDelete(*this);
     LockCurrentRecord();
     try {
+        if (FBeforeDelete)
+            FBeforeDelete(*this);
         InternalDelete(FRows[FView[FRecNo]].mid(0, FDataFieldCount));
     } catch (...) {
         ReleaseRecordLock();

@@ -48,6 +48,11 @@ void TVqFormatSettings::SetLongTimeFormat(const QString& AFormat) {
     formats().longTime = AFormat;
 }
 
+void FixProcessTimeZone() {
+    if (!qEnvironmentVariableIsSet("TZ"))
+        qputenv("TZ", ":/etc/localtime");
+}
+
 QString DateToStr(const QDate& AValue) {
     return QLocale::c().toString(AValue, formats().shortDate);
 }

@@ -15,6 +15,11 @@ public:
     static void SetLongTimeFormat(const QString& AFormat);
 };
 
+// Names the local time zone for the C library once at start-up. With TZ unset, glibc looks at
+// /etc/localtime again on every local-time conversion (a file-system call per date read);
+// naming the same file keeps the zone and avoids that.
+void FixProcessTimeZone();
+
 // Date and long time; the time is left out when it is midnight exactly.
 QString DateTimeToStr(const QDateTime& AValue);
 QString DateToStr(const QDate& AValue);

@@ -111,9 +111,10 @@ void TVqCustomMSDataSet::Fetch(QSqlQuery& AQuery, QList<TVqColumnDef>& AColumns,
     for (int i = 0; i < n; ++i)
         AColumns.append(sqlite ? sqliteColumn(rec.field(i), stmt, i) : pgColumn(rec.field(i)));
     while (AQuery.next()) {
-        TVqRecord row(n);
+        TVqRecord row;
+        row.reserve(n);
         for (int i = 0; i < n; ++i)
-            row[i] = AQuery.value(i);
+            row.append(AQuery.value(i));
         ARows.append(std::move(row));
     }
 }

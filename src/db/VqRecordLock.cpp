@@ -237,10 +237,20 @@ QString TVqRecordLockStore::Acquire(const QString& ATableName, const QString& AU
     if (!TryAcquire(lockName, me))
         RaiseHeld(lockName, ATableName, AUniqueKey);
     heldByProcess().insert(lockName);
+    FHeld.insert(lockName);
     return lockName;
 }
 
+void TVqRecordLockStore::ReleaseAll() noexcept {
+    const QSet<QString> held = FHeld;
+    for (const auto& name : held)
+        Release(name);
+}
+
 void TVqRecordLockStore::Release(const QString& ALockName) noexcept {
+    // A lock given back already (its connection closed) needs no second release.
+    if (!FHeld.remove(ALockName))
+        return;
     heldByProcess().remove(ALockName);
     try {
         DoRelease(ALockName);

@@ -4,6 +4,7 @@
 #include "VqSqlDialect.h"
 
 #include <QDateTime>
+#include <QSet>
 #include <QString>
 #include <memory>
 #include <optional>
@@ -53,6 +54,8 @@ public:
     QString Acquire(const QString& ATableName, const QString& AUniqueKey);
     // Gives the lock back; errors are ignored (a lost session has given it back already).
     void Release(const QString& ALockName) noexcept;
+    // Gives back every lock taken through this store (the connection is closing).
+    void ReleaseAll() noexcept;
 
     // The table that records holders (kept in the site database on PostgreSQL).
     static QString TableDDL(TVqEngine AEngine);
@@ -67,6 +70,8 @@ protected:
     TVqSQLDatabase& FDatabase;
 
 private:
+    QSet<QString> FHeld;
+
     [[noreturn]] void RaiseHeld(const QString& ALockName, const QString& ATableName,
                                 const QString& AUniqueKey);
 };

@@ -75,8 +75,8 @@ TVqSQLDatabase::TVqSQLDatabase(QObject* AOwner)
     : QObject(AOwner), FConnectionName(nextConnectionName()) {}
 
 TVqSQLDatabase::~TVqSQLDatabase() {
-    FLockStore.reset();
     Disconnect();
+    FLockStore.reset();
     QSqlDatabase::removeDatabase(FConnectionName);
 }
 
@@ -212,6 +212,8 @@ void TVqSQLDatabase::Connect() {
 void TVqSQLDatabase::Disconnect() {
     if (!FDb.isValid())
         return;
+    if (FLockStore)
+        FLockStore->ReleaseAll();
     FDb.close();
     FDb = QSqlDatabase();
     QSqlDatabase::removeDatabase(FConnectionName);

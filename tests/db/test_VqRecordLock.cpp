@@ -67,6 +67,18 @@ TEST_F(RecordLock, DeleteLocksAndARowHeldElsewhereIsNotDeleted) {
     EXPECT_FALSE(TryLock(*theirs, "I3").has_value());
 }
 
+TEST_F(RecordLock, ClosingTheConnectionGivesItsLocksBack) {
+    auto mine = Site.Connect(), theirs = Site.Connect();
+    auto q = Query(*mine, "SELECT * FROM ITEMS ORDER BY UniqueKey");
+    q->Open();
+    q->Edit();
+    ASSERT_TRUE(TryLock(*theirs, "I1").has_value());
+    mine->Disconnect();
+    EXPECT_FALSE(TryLock(*theirs, "I1").has_value());
+    q->Cancel();
+    EXPECT_FALSE(mine->Connected());
+}
+
 TEST_F(RecordLock, NoLockWithoutUniqueKeyOrWithLockingOff) {
     Site.Exec("CREATE TABLE NOKEY (ID INTEGER PRIMARY KEY, NAME VARCHAR(10))");
     Site.Exec("INSERT INTO NOKEY VALUES (1, 'A')");

@@ -5,6 +5,7 @@
 //   pawn-admin programs [--config FILE]   lists the programs the site connects.
 //   pawn-admin check [--config FILE]      connects every program and reports each.
 #include "VqConfigInfo.h"
+#include "VqFormat.h"
 #include "VqRecordLock.h"
 #include "VqSQLDatabase.h"
 #include "VqServerFunctions.h"
@@ -117,6 +118,7 @@ int main(int argc, char** argv) {
     parser.process(app);
     if (parser.isSet(config))
         TVelqoraIni::SetCommandLineConfigFile(parser.value(config));
+    FixProcessTimeZone();
     InstallServerFunctions();
     const QString command = parser.positionalArguments().value(0);
     try {
