@@ -88,12 +88,15 @@ QString TVqCustomMSDataSet::UpdatingTable() const {
     return FUpdatingTable.isEmpty() ? FirstFromTable(SelectSql()) : FUpdatingTable;
 }
 
+QVariant TVqCustomMSDataSet::ParamValue(const QString& AName) const {
+    const TVqParam* p = Params().FindParam(AName);
+    return p ? p->Value() : QVariant();
+}
+
 QVariantList TVqCustomMSDataSet::ParamValues(const TVqSqlText& AText) const {
     QVariantList values;
-    for (const auto& name : AText.ParamNames) {
-        const TVqParam* p = Params().FindParam(name);
-        values.append(p ? p->Value() : QVariant());
-    }
+    for (const auto& name : AText.ParamNames)
+        values.append(ParamValue(name));
     return values;
 }
 
@@ -375,6 +378,8 @@ void TVqMSQuery::SetOrderBy(const QString& AOrderBy) {
 // --- TVqMSTable -------------------------------------------------------------------------------
 
 void TVqMSTable::SetTableName(const QString& AValue) {
+    if (!AValue.isEmpty())
+        CheckSqlName(AValue);
     Close();
     FTableName = AValue;
     StatementChanged();
@@ -430,15 +435,20 @@ void TVqMSStoredProc::Run() {
     TVqRoutineCall call{*Connection(), Params(), QString(), QVariantList()};
     TVqServerRoutines::Find(FStoredProcName)->Body(call);
     FResultSql = call.ResultSql;
-    FResultValues = call.ResultValues;
+    // The result statement's parameters take the routine's values in order of first use.
+    FResultParams.Clear();
+    const QStringList names = SqlParamNames(FResultSql);
+    for (int i = 0; i < names.size(); ++i)
+        FResultParams.Add(TVqParam(names[i])).SetValue(call.ResultValues.value(i));
 }
 
 void TVqMSStoredProc::ExecProc() {
     Run();
 }
 
-QVariantList TVqMSStoredProc::ParamValues(const TVqSqlText&) const {
-    return FResultValues;
+QVariant TVqMSStoredProc::ParamValue(const QString& AName) const {
+    const TVqParam* p = FResultParams.FindParam(AName);
+    return p ? p->Value() : QVariant();
 }
 
 void TVqMSStoredProc::InternalOpen(QList<TVqColumnDef>& AColumns, QList<TVqRecord>& ARows) {

@@ -53,8 +53,8 @@ public:
 protected:
     // The canonical statement that Open runs.
     virtual QString SelectSql() const = 0;
-    // Values of the statement's parameters, in placeholder order.
-    virtual QVariantList ParamValues(const TVqSqlText& AText) const;
+    // The value of a parameter of the statement that Open runs.
+    virtual QVariant ParamValue(const QString& AName) const;
 
     void InternalOpen(QList<TVqColumnDef>& AColumns, QList<TVqRecord>& ARows) override;
     void InternalClose() override;
@@ -71,6 +71,8 @@ protected:
     QSqlQuery RunWithRecord(const QString& ASql, const TVqRecord& ANew, const TVqRecord& AOld);
 
 private:
+    // Values of the statement's parameters, in placeholder order.
+    QVariantList ParamValues(const TVqSqlText& AText) const;
     QSqlQuery& Query();
     void Fetch(QSqlQuery& AQuery, QList<TVqColumnDef>& AColumns, QList<TVqRecord>& ARows);
     void PostByKey(const TVqRecord& ANew, const TVqRecord& AOld);
@@ -153,7 +155,7 @@ public:
 
 protected:
     QString SelectSql() const override { return FResultSql; }
-    QVariantList ParamValues(const TVqSqlText& AText) const override;
+    QVariant ParamValue(const QString& AName) const override;
     void InternalOpen(QList<TVqColumnDef>& AColumns, QList<TVqRecord>& ARows) override;
 
 private:
@@ -162,5 +164,5 @@ private:
     QString FStoredProcName;
     bool FPrepared = false;
     QString FResultSql;
-    QVariantList FResultValues;
+    TVqParams FResultParams;
 };

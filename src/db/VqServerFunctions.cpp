@@ -76,11 +76,6 @@ void justTheTime(sqlite3_context* AContext, int, sqlite3_value** AArgs) {
         sqlite3_result_null(AContext);
 }
 
-void soundex(sqlite3_context* AContext, int, sqlite3_value** AArgs) {
-    const auto* text = reinterpret_cast<const char*>(sqlite3_value_text(AArgs[0]));
-    resultText(AContext, SqliteSoundex(QByteArray(text ? text : "")));
-}
-
 using TSqliteFunction = void (*)(sqlite3_context*, int, sqlite3_value**);
 
 void createFunction(sqlite3* AHandle, const char* AName, int AArgCount, TSqliteFunction ABody,
@@ -95,36 +90,6 @@ void createFunction(sqlite3* AHandle, const char* AName, int AArgCount, TSqliteF
 
 } // namespace
 
-QByteArray SqliteSoundex(const QByteArray& AUtf8) {
-    // Codes of A..Z; 0 for vowels, H, W and Y.
-    static constexpr char LetterCodes[] = "01230120022455012623010202";
-    // Bytes past ASCII take the code of their low seven bits, as SQLite's own does.
-    auto codeOf = [](char AByte) -> char {
-        const char c = char(AByte & 0x7f);
-        if (c >= 'a' && c <= 'z')
-            return LetterCodes[c - 'a'];
-        if (c >= 'A' && c <= 'Z')
-            return LetterCodes[c - 'A'];
-        return '0';
-    };
-    auto isAsciiLetter = [](char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); };
-
-    qsizetype i = 0;
-    while (i < AUtf8.size() && !isAsciiLetter(AUtf8[i]))
-        ++i;
-    if (i == AUtf8.size())
-        return QByteArrayLiteral("?000");
-    QByteArray result(1, char(AUtf8[i] & ~0x20));
-    char previous = codeOf(AUtf8[i]);
-    for (++i; i < AUtf8.size() && result.size() < 4; ++i) {
-        const char code = codeOf(AUtf8[i]);
-        if (code != '0' && code != previous)
-            result += code;
-        previous = code;
-    }
-    return result.leftJustified(4, '0');
-}
-
 void RegisterSqliteFunctions(TVqSQLDatabase& ADatabase) {
     const QVariant handle = ADatabase.Handle().driver()->handle();
     if (qstrcmp(handle.typeName(), "sqlite3*") != 0)
@@ -135,8 +100,6 @@ void RegisterSqliteFunctions(TVqSQLDatabase& ADatabase) {
     createFunction(db, "fnvq_GetUniqueID", 1, getUniqueId, true);
     createFunction(db, "JustTheDate", 1, justTheDate, true);
     createFunction(db, "JustTheTime", 1, justTheTime, true);
-    if (!sqlite3_compileoption_used("SQLITE_SOUNDEX"))
-        createFunction(db, "SOUNDEX", 1, soundex, true);
 }
 
 void InstallServerFunctions() {

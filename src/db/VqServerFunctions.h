@@ -27,11 +27,3 @@ void InstallServerFunctions();
 
 // The statements that create the functions in a PostgreSQL database; each can run again.
 QStringList PostgresFunctionDDL();
-
-// The code SQLite's built-in soundex() gives for UTF-8 text. It is registered in its place on a
-// library built without one, so a site file answers the same, and its soundex indexes stay
-// valid, whichever library opens it: the first ASCII letter, upper case, then the digits of the
-// letters after it, a digit equal to the previous character's dropped (vowels, H, W, Y and
-// other characters have none, so they separate), padded with '0' to four; "?000" when there
-// is no ASCII letter. Bytes past ASCII count as the character of their low seven bits.
-QByteArray SqliteSoundex(const QByteArray& AUtf8);

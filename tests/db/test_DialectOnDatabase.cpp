@@ -184,24 +184,7 @@ TEST(ServerFunctions, Soundex) {
         EXPECT_EQ(QueryScalar(site.Db(), "SELECT SOUNDEX(:w)", {c.Word}).toString(),
                   QString(c.Code))
             << c.Word;
-        EXPECT_EQ(SqliteSoundex(c.Word), QByteArray(c.Code)) << c.Word;
     }
-}
-
-// The stand-in for a library without soundex answers as the built-in one does, quirks included,
-// so a site file's soundex indexes hold whichever library opens it.
-TEST(ServerFunctions, SqliteSoundexStandInMatchesTheBuiltIn) {
-    TTestSite site;
-    if (site.Engine() != TVqEngine::SQLite ||
-        QueryScalar(site.Db(), "SELECT sqlite_compileoption_used('SQLITE_SOUNDEX')").toInt() != 1)
-        GTEST_SKIP() << "needs SQLite's own soundex to compare with";
-    for (const char* word : {"", "123", " Robert", "ab1b", "x-ray", "Zo\u00e9", "\u00d1andu",
-                             "McDonald", "Lloyd", "Bhw", "Ahwwc", "Gutierrez", "Jackson"})
-        EXPECT_EQ(SqliteSoundex(word),
-                  QueryScalar(site.Db(), "SELECT SOUNDEX(:w)", {QString::fromUtf8(word)})
-                      .toString()
-                      .toLatin1())
-            << word;
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "DataSetFixture.h"
 #include "VqErrors.h"
+#include "VqServerRoutines.h"
 #include "VqUniqueID.h"
 #include "VqVirtualTable.h"
 
@@ -294,5 +295,76 @@ TEST(VirtualTable, HoldsRowsInMemory) {
     EXPECT_TRUE(t.Locate("NAME", {"C"}));
     t.Close();
     EXPECT_THROW(t.First(), EDatabaseError);
+}
+} // namespace
+
+namespace {
+TEST_F(DataSet, TableDataSetReadsOrdersFiltersAndPosts) {
+    TVqMSTable t;
+    t.SetConnection(&Site.Db());
+    t.SetTableName("ITEMS");
+    t.SetOrderFields("VALUE DESC");
+    t.SetFilterSQL("TICKNO = 'P-2'");
+    t.Open();
+    ASSERT_EQ(t.RecordCount(), 2);
+    EXPECT_EQ(t.FieldByName("DESCRIPT")->AsString(), "GUITAR");
+    t.FieldByName("UniqueKey")->SetReadOnly(true);
+    t.Edit();
+    EXPECT_THROW(t.FieldByName("UniqueKey")->SetValue("X"), EDatabaseError);
+    t.FieldByName("VALUE")->SetValue(10);
+    t.Post();
+    // The refreshed order puts the edited row second; the dataset stays on it.
+    t.Refresh();
+    EXPECT_EQ(t.FieldByName("DESCRIPT")->AsString(), "GUITAR");
+    EXPECT_EQ(t.RecNo(), 2);
+    EXPECT_EQ(Scalar("SELECT VALUE FROM ITEMS WHERE UniqueKey = 'I3'").toDouble(), 10);
+    EXPECT_THROW(t.SetTableName("ITEMS; DELETE FROM ITEMS"), EDatabaseError);
+    EXPECT_EQ(Scalar("SELECT COUNT(*) FROM ITEMS").toInt(), 4);
+}
+
+TEST_F(DataSet, StoredProcExposesItsParametersAndResultSet) {
+    // A routine with an input, an in/out parameter, a return value and a result set.
+    TVqServerRoutines::Register(
+        {"vqsp_TestItemsOf",
+         {TVqParam("RETURN_VALUE", TVqParamDirection::pdResult, QMetaType::Int),
+          TVqParam("TickNo", TVqParamDirection::pdInput, QMetaType::QString, 15),
+          TVqParam("ItemCount", TVqParamDirection::pdInputOutput, QMetaType::Int)},
+         [](TVqRoutineCall& ACall) {
+             const QString tickNo = ACall.Params.ParamByName("TickNo").AsString();
+             ACall.Params.ParamByName("ItemCount")
+                 .SetValue(QueryScalar(ACall.Database,
+                                       "SELECT COUNT(*) FROM ITEMS WHERE TICKNO = :t", {tickNo}));
+             ACall.Params.ParamByName("RETURN_VALUE").SetValue(0);
+             ACall.ResultSql = "SELECT * FROM ITEMS WHERE TICKNO = :t ORDER BY UniqueKey";
+             ACall.ResultValues = {tickNo};
+         }});
+    TVqMSStoredProc sp;
+    sp.SetConnection(&Site.Db());
+    sp.SetStoredProcName("PAWN.dbo.vqsp_TestItemsOf;1");
+    sp.Prepare();
+    ASSERT_EQ(sp.Params().Count(), 3);
+    EXPECT_EQ(sp.Params()[2].Direction(), TVqParamDirection::pdInputOutput);
+    sp.ParamByName("TickNo").SetValue("P-1");
+    sp.ExecProc();
+    EXPECT_EQ(sp.ParamByName("ItemCount").AsInteger(), 2);
+    EXPECT_EQ(sp.ParamByName("RETURN_VALUE").AsInteger(), 0);
+
+    // Its rows lock like any other dataset's.
+    sp.Open();
+    ASSERT_EQ(sp.RecordCount(), 2);
+    sp.Edit();
+    EXPECT_FALSE(sp.LockTableName().isEmpty());
+    sp.Cancel();
+    EXPECT_TRUE(sp.LockTableName().isEmpty());
+
+    TVqMSStoredProc unknown;
+    unknown.SetConnection(&Site.Db());
+    unknown.SetStoredProcName("vqsp_NoSuchRoutine");
+    try {
+        unknown.ExecProc();
+        FAIL() << "an unknown routine ran";
+    } catch (const EDatabaseError& e) {
+        EXPECT_EQ(e.Message(), "Could not find stored procedure 'vqsp_NoSuchRoutine'.");
+    }
 }
 } // namespace
