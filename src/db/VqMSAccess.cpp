@@ -63,8 +63,13 @@ void TVqCustomMSDataSet::SetConnection(TVqSQLDatabase* AValue) {
     if (FConnection == AValue)
         return;
     Close();
+    if (FConnection)
+        disconnect(FConnection, nullptr, this, nullptr);
     FConnection = AValue;
     StatementChanged();
+    if (AValue)
+        connect(AValue, &TVqSQLDatabase::SessionClosed, this,
+                &TVqCustomMSDataSet::StatementChanged);
 }
 
 void TVqCustomMSDataSet::StatementChanged() {

@@ -214,6 +214,8 @@ void TVqSQLDatabase::Disconnect() {
         return;
     if (FLockStore)
         FLockStore->ReleaseAll();
+    // Statements prepared on the session go before it does.
+    emit SessionClosed();
     FDb.close();
     FDb = QSqlDatabase();
     QSqlDatabase::removeDatabase(FConnectionName);

@@ -15,12 +15,8 @@ class TVqMSQuery;
 class TVqRecordLockStore;
 
 struct TVqSQLDatabaseOptions {
-    // Kept so connection definitions that name one still load; the engine comes from the
-    // connection string's Provider entry.
-    QString Provider = QStringLiteral("SQLOLEDB.1");
     // Milliseconds a statement waits for locks held by other connections; -1 waits without limit.
     int DefaultLockTimeout = -1;
-    bool KeepDesignConnected = false;
     // SQLite only: create the database file when it is missing (site creation), instead of failing.
     bool CreateIfMissing = false;
 };
@@ -93,6 +89,10 @@ public:
     // Setup run on every new session of the engine (functions, pragmas).
     using TConnectionSetup = std::function<void(TVqSQLDatabase&)>;
     static void AddConnectionSetup(TVqEngine AEngine, TConnectionSetup ASetup);
+
+signals:
+    // The session was closed: statements prepared on it are gone.
+    void SessionClosed();
 
 private:
     void ResolveConnectString();

@@ -368,3 +368,20 @@ TEST_F(DataSet, StoredProcExposesItsParametersAndResultSet) {
     }
 }
 } // namespace
+
+namespace {
+TEST_F(DataSet, QueryRunsAgainAfterItsConnectionReconnects) {
+    auto db = Site.Connect();
+    auto q = Query(*db, "SELECT * FROM ITEMS WHERE TICKNO = :TICKNO ORDER BY UniqueKey");
+    q->ParamByName("TICKNO").SetValue("P-1");
+    q->Open();
+    db->Disconnect();
+    db->Connect();
+    q->Refresh();
+    EXPECT_EQ(q->RecordCount(), 2);
+    q->Edit();
+    q->FieldByName("VALUE")->SetValue(5);
+    q->Post();
+    EXPECT_EQ(Scalar("SELECT VALUE FROM ITEMS WHERE UniqueKey = 'I1'").toDouble(), 5);
+}
+} // namespace
