@@ -10,7 +10,6 @@ namespace {
 // A connection of its own to the configuration database, used for one lookup and freed.
 std::unique_ptr<TVqSQLDatabase> configDatabase(const QString& AConnectString) {
     auto db = std::make_unique<TVqSQLDatabase>();
-    db->Options().DefaultLockTimeout = -1;
     db->SetProgramName(QStringLiteral("ConnectLib"));
     db->SetConnectString(AConnectString);
     return db;

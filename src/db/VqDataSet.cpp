@@ -4,6 +4,8 @@
 #include "VqFilterExpr.h"
 
 #include <QRegularExpression>
+#include <QSet>
+#include <utility>
 
 namespace {
 QStringList splitFieldList(const QString& AFields) {
@@ -55,42 +57,39 @@ TVqField* TVqDataSet::FieldByName(const QString& AFieldName) const {
     throw EDatabaseError(QStringLiteral("%1: Field '%2' not found").arg(objectName(), AFieldName));
 }
 
+TVqField* TVqDataSet::AddField(std::unique_ptr<TVqField> AField) {
+    CheckInactive();
+    FFields.push_back(std::move(AField));
+    FFieldIndex.insert(FFields.back()->FieldName().toUpper(), FFields.back().get());
+    return FFields.back().get();
+}
+
 TVqField* TVqDataSet::DeclareField(const QString& AFieldName) {
     if (auto* f = FindField(AFieldName))
         return f;
-    CheckInactive();
-    FFields.push_back(std::make_unique<TVqField>(this, AFieldName, TVqFieldKind::fkData));
-    FFieldIndex.insert(AFieldName.toUpper(), FFields.back().get());
-    return FFields.back().get();
+    return AddField(std::make_unique<TVqField>(this, AFieldName, TVqFieldKind::fkData));
 }
 
 TVqField* TVqDataSet::AddCalculatedField(const QString& AFieldName, QMetaType::Type ADataType,
                                          int ASize) {
-    CheckInactive();
     auto field = std::make_unique<TVqField>(this, AFieldName, TVqFieldKind::fkCalculated);
     field->SetDataType(ADataType);
     field->SetSize(ASize);
-    field->SetReadOnly(false);
-    FFields.push_back(std::move(field));
-    FFieldIndex.insert(AFieldName.toUpper(), FFields.back().get());
-    return FFields.back().get();
+    return AddField(std::move(field));
 }
 
 TVqField* TVqDataSet::AddLookupField(const QString& AFieldName, const QString& AKeyFields,
                                      TVqDataSet* ALookupDataSet, const QString& ALookupKeyFields,
                                      const QString& ALookupResultField) {
-    CheckInactive();
     auto field = std::make_unique<TVqField>(this, AFieldName, TVqFieldKind::fkLookup);
     field->SetLookup(AKeyFields, ALookupDataSet, ALookupKeyFields, ALookupResultField);
     field->SetReadOnly(true);
-    FFields.push_back(std::move(field));
-    FFieldIndex.insert(AFieldName.toUpper(), FFields.back().get());
     // A look-up shows new values whenever the looked-up rows change.
     connect(ALookupDataSet, &TVqDataSet::RowsChanged, this, [this] {
         if (Active())
             emit RowsChanged();
     });
-    return FFields.back().get();
+    return AddField(std::move(field));
 }
 
 QList<TVqField*> TVqDataSet::DataFields() const {
@@ -104,18 +103,29 @@ QList<TVqField*> TVqDataSet::DataFields() const {
 }
 
 void TVqDataSet::BindFields(const QList<TVqColumnDef>& AColumns) {
-    std::vector<std::unique_ptr<TVqField>> bound;
-    auto take = [this](const QString& AName) -> std::unique_ptr<TVqField> {
-        for (auto& f : FFields)
-            if (f && f->FieldKind() == TVqFieldKind::fkData &&
-                f->FieldName().compare(AName, Qt::CaseInsensitive) == 0)
+    // Data fields of earlier opens and declared ones, by name, keep their settings.
+    std::vector<std::unique_ptr<TVqField>> pool;
+    for (auto* list : {&FFields, &FUnboundFields})
+        for (auto& f : *list)
+            if (f->FieldKind() == TVqFieldKind::fkData)
+                pool.push_back(std::move(f));
+    auto take = [&pool](const QString& AName) -> std::unique_ptr<TVqField> {
+        for (auto& f : pool)
+            if (f && f->FieldName().compare(AName, Qt::CaseInsensitive) == 0)
                 return std::move(f);
         return nullptr;
     };
+    std::vector<std::unique_ptr<TVqField>> bound;
+    QSet<QString> names;
     for (const auto& col : AColumns) {
-        auto field = take(col.Name);
+        // A name that a join delivers twice: the first column keeps it, the others are NAME_1...
+        QString name = col.Name;
+        for (int n = 1; names.contains(name.toUpper()); ++n)
+            name = col.Name + u'_' + QString::number(n);
+        names.insert(name.toUpper());
+        auto field = take(name);
         if (!field)
-            field = std::make_unique<TVqField>(this, col.Name, TVqFieldKind::fkData);
+            field = std::make_unique<TVqField>(this, name, TVqFieldKind::fkData);
         field->SetDataType(col.DataType);
         field->SetSize(col.Size);
         field->FIndex = int(bound.size());
@@ -123,9 +133,16 @@ void TVqDataSet::BindFields(const QList<TVqColumnDef>& AColumns) {
     }
     FDataFieldCount = int(bound.size());
     for (auto& f : FFields) {
-        if (f && f->FieldKind() != TVqFieldKind::fkData) {
+        if (f) {
             f->FIndex = int(bound.size());
             bound.push_back(std::move(f));
+        }
+    }
+    FUnboundFields.clear();
+    for (auto& f : pool) {
+        if (f) {
+            f->FIndex = -1;
+            FUnboundFields.push_back(std::move(f));
         }
     }
     FFields = std::move(bound);
@@ -155,9 +172,18 @@ QVariant TVqDataSet::ReadValue(const TVqField& AField) const {
 }
 
 QVariant TVqDataSet::FieldValueAt(int ARow, const TVqField* AField) const {
-    const bool editing = FState == TDataSetState::dsEdit || FState == TDataSetState::dsInsert;
-    if (editing && (ARow == FRecNo || (FState == TDataSetState::dsInsert && ARow == FView.size())))
+    if (ARow == EditRow())
         return AField->Value();
+    return PostedValueAt(ARow, AField);
+}
+
+int TVqDataSet::EditRow() const {
+    if (FState == TDataSetState::dsEdit)
+        return FRecNo;
+    return FState == TDataSetState::dsInsert ? int(FView.size()) : -1;
+}
+
+QVariant TVqDataSet::PostedValueAt(int ARow, const TVqField* AField) const {
     if (ARow < 0 || ARow >= FView.size())
         return QVariant();
     const TVqRecord* saved = FRecordOverride;
@@ -182,7 +208,7 @@ void TVqDataSet::WriteValue(TVqField& AField, const QVariant& AValue) {
     FModified = true;
     if (AField.FieldKind() == TVqFieldKind::fkData)
         CalculateFields(FBuffer);
-    emit RowChanged(FRecNo < 0 ? int(FView.size()) : FRecNo);
+    emit RowChanged(EditRow());
 }
 
 QVariant TVqDataSet::LookupValue(const TVqField& AField) const {
@@ -237,17 +263,8 @@ void TVqDataSet::Open() {
     QList<TVqColumnDef> columns;
     QList<TVqRecord> rows;
     InternalOpen(columns, rows);
-    BindFields(columns);
-    FRows = std::move(rows);
-    const int width = int(FFields.size());
-    if (width > FDataFieldCount) {
-        for (auto& row : FRows) {
-            row.resize(width);
-            CalculateFields(row);
-        }
-    }
+    LoadRows(columns, std::move(rows));
     FModified = false;
-    RebuildView();
     FRecNo = FView.isEmpty() ? -1 : 0;
     FBof = true;
     FEof = FView.isEmpty();
@@ -256,6 +273,20 @@ void TVqDataSet::Open() {
     if (FAfterOpen)
         FAfterOpen(*this);
     DoAfterScroll();
+}
+
+void TVqDataSet::LoadRows(const QList<TVqColumnDef>& AColumns, QList<TVqRecord> ARows) {
+    BindFields(AColumns);
+    const int width = int(FFields.size());
+    if (width > FDataFieldCount) {
+        for (auto& row : ARows) {
+            row.resize(width);
+            CalculateFields(row);
+        }
+    }
+    FRows = std::move(ARows);
+    FView = BuildView();
+    Invalidate();
 }
 
 void TVqDataSet::Close() {
@@ -293,19 +324,13 @@ void TVqDataSet::Refresh() {
     QList<TVqColumnDef> columns;
     QList<TVqRecord> rows;
     InternalOpen(columns, rows);
-    BindFields(columns);
-    FRows = std::move(rows);
-    const int width = int(FFields.size());
-    for (auto& row : FRows) {
-        row.resize(width);
-        CalculateFields(row);
-    }
-    RebuildView();
+    LoadRows(columns, std::move(rows));
     int target = keys.isEmpty() ? -1 : FindRecord(keyFields, keys, 0);
-    if (target < 0)
-        target = FView.isEmpty() ? -1 : std::min(oldRecNo, int(FView.size()) - 1);
+    if (target < 0 && !FView.isEmpty())
+        target = std::clamp(oldRecNo, 0, int(FView.size()) - 1);
     FRecNo = target;
-    FBof = FEof = FView.isEmpty();
+    FBof = true;
+    FEof = FView.isEmpty();
     emit RowsChanged();
     DoAfterScroll();
 }
@@ -388,7 +413,7 @@ int TVqDataSet::FindRecord(const QList<TVqField*>& AFields, const QVariantList& 
     for (int i = 0; i < FView.size(); ++i) {
         bool match = true;
         for (int k = 0; match && k < AFields.size(); ++k)
-            match = sameValue(FieldValueAt(i, AFields[k]), AValues.value(k), AOptions);
+            match = sameValue(PostedValueAt(i, AFields[k]), AValues.value(k), AOptions);
         if (match)
             return i;
     }
@@ -425,8 +450,8 @@ QVariant TVqDataSet::Lookup(const QString& AKeyFields, const QVariantList& AKeyV
         for (int i = FView.size() - 1; i >= 0; --i) {
             QVariantList keys;
             for (auto* f : keyFields)
-                keys.append(FieldValueAt(i, f));
-            index.insert(keyText(keys), FieldValueAt(i, result));
+                keys.append(PostedValueAt(i, f));
+            index.insert(keyText(keys), PostedValueAt(i, result));
         }
         cache = FLookupCache.insert(cacheName, index);
     }
@@ -509,9 +534,10 @@ void TVqDataSet::Post() {
     if (FBeforePost)
         FBeforePost(*this);
     const bool inserting = FState == TDataSetState::dsInsert;
-    TVqRecord data = FBuffer.mid(0, FDataFieldCount);
-    InternalPost(data, inserting ? TVqRecord() : FOldBuffer.mid(0, FDataFieldCount));
+    // Everything that can fail comes before the write, so a failed post can be posted again.
     CalculateFields(FBuffer);
+    InternalPost(FBuffer.mid(0, FDataFieldCount),
+                 inserting ? TVqRecord() : FOldBuffer.mid(0, FDataFieldCount));
     if (inserting) {
         FRows.append(FBuffer);
         FView.append(int(FRows.size()) - 1);
@@ -539,6 +565,7 @@ void TVqDataSet::Cancel() {
     FBuffer.clear();
     FOldBuffer.clear();
     FModified = false;
+    Invalidate();
     SetState(TDataSetState::dsBrowse);
     if (editing) {
         ReleaseRecordLock();
@@ -632,44 +659,54 @@ bool TVqDataSet::AcceptRecord(const TVqRecord& ARecord) {
     return accept;
 }
 
-void TVqDataSet::RebuildView() {
-    FView.clear();
-    FView.reserve(FRows.size());
+QList<int> TVqDataSet::BuildView() {
+    QList<int> view;
+    view.reserve(FRows.size());
     for (int i = 0; i < FRows.size(); ++i)
         if (AcceptRecord(FRows[i]))
-            FView.append(i);
-    Invalidate();
+            view.append(i);
+    return view;
 }
 
-void TVqDataSet::SetFilter(const QString& AValue) {
+void TVqDataSet::ChangeFilter(const QString& AText, bool AFiltered) {
     // Parse first, so a malformed expression leaves the previous filter in force.
     std::unique_ptr<TVqFilterExpr> expr;
-    if (!AValue.trimmed().isEmpty())
-        expr = std::make_unique<TVqFilterExpr>(AValue);
-    FFilterText = AValue;
-    FFilterExpr = std::move(expr);
-    if (FFiltered && Active()) {
+    if (!AText.trimmed().isEmpty())
+        expr = std::make_unique<TVqFilterExpr>(AText);
+    if (expr && Active())
+        for (const auto& name : expr->FieldNames())
+            FieldByName(name);
+    const bool refilter = Active() && (AFiltered || FFiltered);
+    if (refilter)
         CheckBrowseMode();
-        RebuildView();
-        FRecNo = FView.isEmpty() ? -1 : 0;
-        emit RowsChanged();
-        DoAfterScroll();
-    }
-}
-
-void TVqDataSet::SetFiltered(bool AValue) {
-    if (FFiltered == AValue)
-        return;
-    FFiltered = AValue;
-    if (Active()) {
-        CheckBrowseMode();
-        RebuildView();
+    std::swap(FFilterExpr, expr);
+    const bool wasFiltered = std::exchange(FFiltered, AFiltered);
+    if (refilter) {
+        try {
+            FView = BuildView();
+        } catch (...) {
+            // A handler that fails leaves the rows as they were shown.
+            std::swap(FFilterExpr, expr);
+            FFiltered = wasFiltered;
+            throw;
+        }
         FRecNo = FView.isEmpty() ? -1 : 0;
         FBof = true;
         FEof = FView.isEmpty();
+        Invalidate();
         emit RowsChanged();
         DoAfterScroll();
     }
+    FFilterText = AText;
+}
+
+void TVqDataSet::SetFilter(const QString& AValue) {
+    ChangeFilter(AValue, FFiltered);
+}
+
+void TVqDataSet::SetFiltered(bool AValue) {
+    if (FFiltered != AValue)
+        ChangeFilter(FFilterText, AValue);
 }
 
 void TVqDataSet::SetOnFilterRecord(TFilterRecordEvent AEvent) {
@@ -705,6 +742,9 @@ void TVqDataSet::ReopenFromMaster() {
         same = sameValue(ParamByName(FMasterFields[i]).Value(), values[i], 0);
     if (same)
         return;
+    // Changes to the detail row are posted before the detail follows its master.
+    if (Active())
+        CheckBrowseMode();
     Close();
     for (int i = 0; i < FMasterFields.size(); ++i)
         ParamByName(FMasterFields[i]).SetValue(values[i]);

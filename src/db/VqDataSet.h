@@ -178,10 +178,18 @@ private:
     QVariant ReadValue(const TVqField& AField) const;
     void WriteValue(TVqField& AField, const QVariant& AValue);
     QVariant LookupValue(const TVqField& AField) const;
+    TVqField* AddField(std::unique_ptr<TVqField> AField);
     void BindFields(const QList<TVqColumnDef>& AColumns);
     void CalculateFields(TVqRecord& ARecord);
-    void RebuildView();
+    // Binds the columns and takes the rows as the dataset's own, filtered.
+    void LoadRows(const QList<TVqColumnDef>& AColumns, QList<TVqRecord> ARows);
+    QList<int> BuildView();
+    void ChangeFilter(const QString& AText, bool AFiltered);
     bool AcceptRecord(const TVqRecord& ARecord);
+    // The visible row being edited or inserted; -1 in browse mode.
+    int EditRow() const;
+    // A field's value in a visible row as posted, whatever is being edited.
+    QVariant PostedValueAt(int ARow, const TVqField* AField) const;
     void SetState(TDataSetState AState);
     void SetCurrent(int AIndex);
     int FindRecord(const QList<TVqField*>& AFields, const QVariantList& AValues,
@@ -191,6 +199,8 @@ private:
 
     TDataSetState FState = TDataSetState::dsInactive;
     std::vector<std::unique_ptr<TVqField>> FFields;
+    // Declared fields whose column the last statement did not deliver; bound again when it does.
+    std::vector<std::unique_ptr<TVqField>> FUnboundFields;
     QHash<QString, TVqField*> FFieldIndex; // upper-case name -> field
     int FDataFieldCount = 0;
     QList<TVqRecord> FRows;

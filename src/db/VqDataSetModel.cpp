@@ -1,6 +1,7 @@
 #include "VqDataSetModel.h"
 
 #include "VqDataSet.h"
+#include "VqErrors.h"
 
 #include <QHeaderView>
 #include <QItemSelectionModel>
@@ -110,8 +111,15 @@ void TVqDataSetModel::AttachToView(QTableView* AView) {
     }
     connect(AView->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this](const QModelIndex& ACurrent) {
-                if (ACurrent.isValid())
+                if (!ACurrent.isValid())
+                    return;
+                // Leaving a row posts its changes; when that fails the view goes back to it.
+                try {
                     SetCurrentRow(ACurrent.row());
+                } catch (const EVqError& e) {
+                    SyncViewToDataSet();
+                    emit OperationFailed(e.Message());
+                }
             });
     SyncViewToDataSet();
 }

@@ -45,6 +45,8 @@ public:
 
 signals:
     void CurrentRowChanged(int ARow);
+    // Moving to the row the user chose failed (the row being left could not be posted).
+    void OperationFailed(const QString& AMessage);
 
 private:
     QList<TVqGridColumn> EffectiveColumns() const;

@@ -14,6 +14,10 @@ int TVqField::DisplayWidth() const {
     return FSize > 0 ? FSize : 10;
 }
 
+TVqDataSet* TVqField::LookupDataSet() const {
+    return FLookupDataSet.data();
+}
+
 void TVqField::SetLookup(const QString& AKeyFields, TVqDataSet* ALookupDataSet,
                          const QString& ALookupKeyFields, const QString& ALookupResultField) {
     FKeyFields = AKeyFields;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDateTime>
+#include <QPointer>
 #include <QString>
 #include <QVariant>
 
@@ -49,7 +50,7 @@ public:
     void SetLookup(const QString& AKeyFields, TVqDataSet* ALookupDataSet,
                    const QString& ALookupKeyFields, const QString& ALookupResultField);
     const QString& KeyFields() const { return FKeyFields; }
-    TVqDataSet* LookupDataSet() const { return FLookupDataSet; }
+    TVqDataSet* LookupDataSet() const;
 
     QVariant Value() const;
     void SetValue(const QVariant& AValue);
@@ -86,7 +87,7 @@ private:
     QString FDisplayFormat;
     QVariant FDefaultValue;
     QString FKeyFields;
-    TVqDataSet* FLookupDataSet = nullptr;
+    QPointer<TVqDataSet> FLookupDataSet;
     QString FLookupKeyFields;
     QString FLookupResultField;
 };

@@ -23,12 +23,16 @@ TVqColumnDef sqliteColumn(const QSqlField& AField, sqlite3_stmt* AStmt, int AInd
     const char* decl = AStmt ? sqlite3_column_decltype(AStmt, AIndex) : nullptr;
     if (!decl)
         return col;
+    // The same types the PostgreSQL driver reports for the same declarations.
     const QString type = QString::fromLatin1(decl).toUpper();
     if (type.startsWith(u"DATE") || type.startsWith(u"TIMESTAMP"))
         col.DataType = QMetaType::QDateTime;
-    else if (type.startsWith(u"INT") || type == u"BIGINT")
+    else if (type.contains(u"INT"))
         col.DataType = QMetaType::LongLong;
-    static const QRegularExpression size(QStringLiteral("\\((\\d+)\\)"));
+    else if (type.startsWith(u"REAL") || type.startsWith(u"DOUBLE") || type.startsWith(u"FLOAT") ||
+             type.startsWith(u"NUMERIC") || type.startsWith(u"DECIMAL"))
+        col.DataType = QMetaType::Double;
+    static const QRegularExpression size(QStringLiteral("CHAR\\((\\d+)\\)"));
     if (const auto m = size.match(type); m.hasMatch())
         col.Size = m.captured(1).toInt();
     return col;
@@ -41,10 +45,14 @@ bool SameStoredValue(const QVariant& a, const QVariant& b) {
 }
 
 TVqColumnDef pgColumn(const QSqlField& AField) {
-    TVqColumnDef col{AField.name(), QMetaType::Type(AField.metaType().id()),
-                     std::max(0, AField.length())};
-    if (col.DataType == QMetaType::QDate)
+    TVqColumnDef col{AField.name(), QMetaType::Type(AField.metaType().id()), 0};
+    // The driver's length is the character count of text columns, bytes of the others.
+    if (col.DataType == QMetaType::QString)
+        col.Size = std::max(0, AField.length());
+    else if (col.DataType == QMetaType::QDate)
         col.DataType = QMetaType::QDateTime;
+    else if (col.DataType == QMetaType::Int)
+        col.DataType = QMetaType::LongLong;
     return col;
 }
 } // namespace
@@ -55,8 +63,7 @@ TVqCustomMSDataSet::TVqCustomMSDataSet(QObject* AOwner) : TVqDataSet(AOwner) {}
 
 TVqCustomMSDataSet::~TVqCustomMSDataSet() {
     // A dataset freed while editing gives its lock back.
-    if (!FLockTableName.isEmpty())
-        ReleaseRecordLock();
+    ReleaseRecordLock();
 }
 
 void TVqCustomMSDataSet::SetConnection(TVqSQLDatabase* AValue) {
@@ -79,10 +86,8 @@ void TVqCustomMSDataSet::StatementChanged() {
 }
 
 QSqlQuery& TVqCustomMSDataSet::Query() {
-    if (!FConnection)
-        throw EDatabaseError(QStringLiteral("%1: No connection").arg(objectName()));
     if (!FQuery) {
-        FQuery = std::make_unique<QSqlQuery>(FConnection->Handle());
+        FQuery = std::make_unique<QSqlQuery>(Db().Handle());
         FQuery->setForwardOnly(true);
         FPrepared = false;
     }
@@ -90,7 +95,7 @@ QSqlQuery& TVqCustomMSDataSet::Query() {
 }
 
 QString TVqCustomMSDataSet::UpdatingTable() const {
-    return FUpdatingTable.isEmpty() ? FirstFromTable(SelectSql()) : FUpdatingTable;
+    return FUpdatingTable.isEmpty() ? FirstFromTable(SelectSql()) : BareTableName(FUpdatingTable);
 }
 
 QVariant TVqCustomMSDataSet::ParamValue(const QString& AName) const {
@@ -128,16 +133,14 @@ void TVqCustomMSDataSet::Fetch(QSqlQuery& AQuery, QList<TVqColumnDef>& AColumns,
 }
 
 void TVqCustomMSDataSet::InternalOpen(QList<TVqColumnDef>& AColumns, QList<TVqRecord>& ARows) {
-    if (!FConnection)
-        throw EDatabaseError(QStringLiteral("%1: No connection").arg(objectName()));
     const QString sql = SelectSql();
     QSqlQuery& q = Query();
     if (sql != FPreparedFor) {
-        FPreparedText = PrepareSqlText(FConnection->Dialect(), sql);
+        FPreparedText = PrepareSqlText(Db().Dialect(), sql);
         FPreparedFor = sql;
         FPrepared = false;
     }
-    ExecSqlText(*FConnection, q, FPreparedText, ParamValues(FPreparedText), FPrepared);
+    ExecSqlText(Db(), q, FPreparedText, ParamValues(FPreparedText), FPrepared);
     Fetch(q, AColumns, ARows);
     q.finish();
 }
@@ -147,42 +150,58 @@ void TVqCustomMSDataSet::InternalClose() {
         FQuery->finish();
 }
 
-void TVqCustomMSDataSet::ExecSQL() {
+TVqSQLDatabase& TVqCustomMSDataSet::Db() const {
     if (!FConnection)
         throw EDatabaseError(QStringLiteral("%1: No connection").arg(objectName()));
-    const TVqSqlText text = PrepareSqlText(FConnection->Dialect(), SelectSql());
-    QSqlQuery q(FConnection->Handle());
+    return *FConnection;
+}
+
+void TVqCustomMSDataSet::ExecSQL() {
+    const TVqSqlText text = PrepareSqlText(Db().Dialect(), SelectSql());
+    QSqlQuery q(Db().Handle());
     bool prepared = false;
-    ExecSqlText(*FConnection, q, text, ParamValues(text), prepared);
+    ExecSqlText(Db(), q, text, ParamValues(text), prepared);
     FRowsAffected = q.numRowsAffected();
 }
 
-QSqlQuery TVqCustomMSDataSet::RunWithRecord(const QString& ASql, const TVqRecord& ANew,
-                                            const TVqRecord& AOld) {
-    const TVqSqlText text = PrepareSqlText(FConnection->Dialect(), ASql);
+QString TVqCustomMSDataSet::KeyCondition(const TVqRecord& ARecord, QVariantList& AValues) const {
+    const QList<TVqField*> keys = KeyFieldList();
+    if (keys.isEmpty())
+        throw EDatabaseError(
+            QStringLiteral("%1: No key field for table '%2'").arg(objectName(), UpdatingTable()));
+    QStringList where;
+    for (TVqField* k : keys) {
+        where.append(QStringLiteral("[%1] = ?").arg(k->FieldName()));
+        AValues.append(ARecord[k->Index()]);
+    }
+    return where.join(QStringLiteral(" AND "));
+}
+
+void TVqCustomMSDataSet::RunChange(const QString& ASql, const QVariantList& AValues) {
+    const QSqlQuery q = Db().RunSql(ASql, AValues);
+    // A row changed or deleted elsewhere in the meantime must not pass for written.
+    if (q.numRowsAffected() == 0)
+        throw EDatabaseError(QStringLiteral("Update failed. Found 0 records."));
+}
+
+void TVqCustomMSDataSet::RunWithRecord(const QString& ASql, const TVqRecord& ANew,
+                                       const TVqRecord& AOld) {
     QVariantList values;
-    for (const auto& name : text.ParamNames) {
+    for (const auto& name : PrepareSqlText(Db().Dialect(), ASql).ParamNames) {
         const bool old = name.startsWith(OldPrefix, Qt::CaseInsensitive);
         const TVqField* f = FindField(old ? name.mid(OldPrefix.size()) : name);
-        if (f && f->FieldKind() == TVqFieldKind::fkData) {
-            const TVqRecord& rec = old && !AOld.isEmpty() ? AOld : ANew;
-            values.append(rec.value(f->Index()));
-        } else if (const TVqParam* p = Params().FindParam(name)) {
-            values.append(p->Value());
-        } else {
-            values.append(QVariant());
-        }
+        if (f && f->FieldKind() == TVqFieldKind::fkData)
+            values.append((old && !AOld.isEmpty() ? AOld : ANew).value(f->Index()));
+        else
+            values.append(ParamValue(name));
     }
-    QSqlQuery q(FConnection->Handle());
-    bool prepared = false;
-    ExecSqlText(*FConnection, q, text, values, prepared);
-    return q;
+    RunChange(ASql, values);
 }
 
 void TVqCustomMSDataSet::PostByKey(const TVqRecord& ANew, const TVqRecord& AOld) {
     const QString table = UpdatingTable();
     CheckSqlName(table);
-    const QSqlRecord columns = FConnection->TableRecord(table);
+    const QSqlRecord columns = Db().TableRecord(table);
     if (columns.isEmpty())
         throw EDatabaseError(QStringLiteral("Table '%1' not found").arg(table));
     const bool inserting = AOld.isEmpty();
@@ -194,45 +213,29 @@ void TVqCustomMSDataSet::PostByKey(const TVqRecord& ANew, const TVqRecord& AOld)
         const QVariant& v = ANew[f->Index()];
         if (inserting ? v.isNull() : SameStoredValue(v, AOld[f->Index()]))
             continue;
-        names.append(f->FieldName());
+        names.append(QLatin1Char('[') + f->FieldName() + QLatin1Char(']'));
         values.append(v);
     }
-    if (names.isEmpty() && !inserting)
-        return;
-    QString sql;
     if (inserting) {
-        QStringList cols, marks;
-        for (const auto& n : names) {
-            cols.append(QLatin1Char('[') + n + QLatin1Char(']'));
+        QStringList marks;
+        for (int i = 0; i < names.size(); ++i)
             marks.append(QStringLiteral("?"));
-        }
-        sql = QStringLiteral("INSERT INTO [%1] (%2) VALUES (%3)")
-                  .arg(table, cols.join(QStringLiteral(", ")), marks.join(QStringLiteral(", ")));
-    } else {
-        const QList<TVqField*> keys = KeyFieldList();
-        if (keys.isEmpty())
-            throw EDatabaseError(
-                QStringLiteral("%1: No key field to update table '%2'").arg(objectName(), table));
-        QStringList sets, where;
-        for (const auto& n : names)
-            sets.append(QStringLiteral("[%1] = ?").arg(n));
-        for (TVqField* k : keys) {
-            where.append(QStringLiteral("[%1] = ?").arg(k->FieldName()));
-            values.append(AOld[k->Index()]);
-        }
-        sql = QStringLiteral("UPDATE [%1] SET %2 WHERE %3")
-                  .arg(table, sets.join(QStringLiteral(", ")), where.join(QStringLiteral(" AND ")));
+        RunChange(names.isEmpty() ? QStringLiteral("INSERT INTO [%1] DEFAULT VALUES").arg(table)
+                                  : QStringLiteral("INSERT INTO [%1] (%2) VALUES (%3)")
+                                        .arg(table, names.join(QStringLiteral(", ")),
+                                             marks.join(QStringLiteral(", "))),
+                  values);
+        return;
     }
-    QSqlQuery q(FConnection->Handle());
-    bool prepared = false;
-    ExecSqlText(*FConnection, q, PrepareSqlText(FConnection->Dialect(), sql), values, prepared);
-    if (!inserting && q.numRowsAffected() == 0)
-        throw EDatabaseError(QStringLiteral("Update failed. Found 0 records."));
+    if (names.isEmpty())
+        return;
+    const QString where = KeyCondition(AOld, values);
+    RunChange(QStringLiteral("UPDATE [%1] SET %2 WHERE %3")
+                  .arg(table, names.join(QStringLiteral(" = ?, ")) + QStringLiteral(" = ?"), where),
+              values);
 }
 
 void TVqCustomMSDataSet::InternalPost(const TVqRecord& ANew, const TVqRecord& AOld) {
-    if (!FConnection)
-        throw EDatabaseError(QStringLiteral("%1: No connection").arg(objectName()));
     const QString& statement = AOld.isEmpty() ? FSQLInsert : FSQLUpdate;
     if (statement.isEmpty())
         PostByKey(ANew, AOld);
@@ -241,62 +244,37 @@ void TVqCustomMSDataSet::InternalPost(const TVqRecord& ANew, const TVqRecord& AO
 }
 
 void TVqCustomMSDataSet::InternalDelete(const TVqRecord& ARecord) {
-    if (!FConnection)
-        throw EDatabaseError(QStringLiteral("%1: No connection").arg(objectName()));
     if (!FSQLDelete.isEmpty()) {
         RunWithRecord(FSQLDelete, ARecord, ARecord);
         return;
     }
     const QString table = UpdatingTable();
     CheckSqlName(table);
-    const QList<TVqField*> keys = KeyFieldList();
-    if (keys.isEmpty())
-        throw EDatabaseError(
-            QStringLiteral("%1: No key field to delete from table '%2'").arg(objectName(), table));
-    QStringList where;
     QVariantList values;
-    for (TVqField* k : keys) {
-        where.append(QStringLiteral("[%1] = ?").arg(k->FieldName()));
-        values.append(ARecord[k->Index()]);
-    }
-    QSqlQuery q(FConnection->Handle());
-    bool prepared = false;
-    ExecSqlText(*FConnection, q,
-                PrepareSqlText(FConnection->Dialect(),
-                               QStringLiteral("DELETE FROM [%1] WHERE %2")
-                                   .arg(table, where.join(QStringLiteral(" AND ")))),
-                values, prepared);
+    const QString where = KeyCondition(ARecord, values);
+    RunChange(QStringLiteral("DELETE FROM [%1] WHERE %2").arg(table, where), values);
 }
 
 TVqRecord TVqCustomMSDataSet::InternalRefreshRecord(const TVqRecord& ARecord) {
-    const QList<TVqField*> keys = KeyFieldList();
-    if (keys.isEmpty())
+    if (KeyFieldList().isEmpty())
         return ARecord;
-    // The dataset's own statement narrowed to the row, so computed columns are read again too.
-    QStringList where;
-    for (int i = 0; i < keys.size(); ++i)
-        where.append(
-            QStringLiteral("vq_refresh.[%1] = :VQ_KEY%2").arg(keys[i]->FieldName()).arg(i));
-    const QString sql =
-        QStringLiteral("SELECT * FROM (\n%1\n) vq_refresh WHERE %2")
-            .arg(RemoveOrderBy(RemoveSelectTop(SelectSql())), where.join(QStringLiteral(" AND ")));
-    const TVqSqlText text = PrepareSqlText(FConnection->Dialect(), sql);
-    QVariantList values = ParamValues(text);
-    for (int i = 0; i < text.ParamNames.size(); ++i) {
-        const QString& name = text.ParamNames[i];
-        if (name.startsWith(u"VQ_KEY"))
-            values[i] = ARecord.value(keys[name.mid(6).toInt()]->Index());
-    }
-    QSqlQuery q(FConnection->Handle());
-    q.setForwardOnly(true);
-    bool prepared = false;
-    ExecSqlText(*FConnection, q, text, values, prepared);
-    QList<TVqColumnDef> columns;
-    QList<TVqRecord> rows;
-    Fetch(q, columns, rows);
-    if (rows.isEmpty())
+    // The row as its table holds it now; columns from joins and expressions keep their values.
+    const QString table = UpdatingTable();
+    CheckSqlName(table);
+    QVariantList values;
+    const QString where = KeyCondition(ARecord, values);
+    QSqlQuery q =
+        Db().RunSql(QStringLiteral("SELECT * FROM [%1] WHERE %2").arg(table, where), values);
+    if (!q.next())
         throw EDatabaseError(QStringLiteral("Refresh failed. Found 0 records."));
-    return rows.first();
+    TVqRecord fresh = ARecord;
+    const QSqlRecord rec = q.record();
+    for (int i = 0; i < rec.count(); ++i) {
+        const TVqField* f = FindField(rec.fieldName(i));
+        if (f && f->FieldKind() == TVqFieldKind::fkData && f->Index() >= 0)
+            fresh[f->Index()] = q.value(i);
+    }
+    return fresh;
 }
 
 void TVqCustomMSDataSet::LockCurrentRecord() {
@@ -307,15 +285,16 @@ void TVqCustomMSDataSet::LockCurrentRecord() {
         FLockTableName.clear();
         return;
     }
-    FLockTableName = FConnection->LockStore().Acquire(UpdatingTable(), key->AsString());
+    auto store = FConnection->LockStore();
+    FLockTableName = store->Acquire(UpdatingTable(), key->AsString());
+    FLockStore = std::move(store);
 }
 
 void TVqCustomMSDataSet::ReleaseRecordLock() {
-    if (!FRecordLocksMake || !FConnection || FLockTableName.isEmpty()) {
-        FLockTableName.clear();
-        return;
-    }
-    FConnection->LockStore().Release(FLockTableName);
+    // Given back even when locking was switched off while the row was held.
+    if (FLockStore && !FLockTableName.isEmpty())
+        FLockStore->Release(FLockTableName);
+    FLockStore.reset();
     FLockTableName.clear();
 }
 
@@ -327,7 +306,7 @@ bool TVqCustomMSDataSet::IsLocked() {
     bool locked = false;
     try {
         Edit();
-    } catch (const EVqError&) {
+    } catch (...) {
         locked = true;
     }
     if (State() == TDataSetState::dsEdit)
@@ -365,15 +344,25 @@ QString TVqMSQuery::GetOrderBy() const {
 void TVqMSQuery::SetOrderBy(const QString& AOrderBy) {
     const QString text = SQLText();
     const TVqOrderByClause clause = FindOrderBy(text);
+    const bool remove = AOrderBy.trimmed().isEmpty();
     QString result;
-    if (clause.Start >= 0 && AOrderBy.trimmed().isEmpty())
-        result = RemoveOrderBy(text) + text.mid(clause.End);
-    else if (clause.Start >= 0)
+    if (clause.Start >= 0 && remove) {
+        // The clause goes with the line break before it; every other line stays as it is.
+        const int from =
+            clause.Start > 0 && text[clause.Start - 1] == u'\n' ? clause.Start - 1 : clause.Start;
+        result = text.left(from) + text.mid(clause.End);
+    } else if (clause.Start >= 0) {
         result = text.left(clause.ExprStart) + AOrderBy + text.mid(clause.End);
-    else if (!AOrderBy.trimmed().isEmpty())
-        result = text + QStringLiteral("\nORDER BY ") + AOrderBy;
-    else
+    } else if (!remove) {
+        // At the end, or before a closing ";".
+        int end = int(text.size());
+        while (end > 0 && text[end - 1].isSpace())
+            --end;
+        end = end > 0 && text[end - 1] == u';' ? end - 1 : int(text.size());
+        result = text.left(end) + QStringLiteral("\nORDER BY ") + AOrderBy + text.mid(end);
+    } else {
         return;
+    }
     const bool wasActive = Active();
     SetSQLText(result);
     if (wasActive)
@@ -417,7 +406,7 @@ QString TVqMSTable::SelectSql() const {
 void TVqMSStoredProc::SetStoredProcName(const QString& AValue) {
     Close();
     FStoredProcName = AValue;
-    FPrepared = false;
+    FRoutinePrepared = false;
     Params().Clear();
 }
 
@@ -429,15 +418,13 @@ void TVqMSStoredProc::Prepare() {
     Params().Clear();
     for (const auto& p : routine->Params)
         Params().Add(p);
-    FPrepared = true;
+    FRoutinePrepared = true;
 }
 
 void TVqMSStoredProc::Run() {
-    if (!FPrepared)
+    if (!FRoutinePrepared)
         Prepare();
-    if (!Connection())
-        throw EDatabaseError(QStringLiteral("%1: No connection").arg(objectName()));
-    TVqRoutineCall call{*Connection(), Params(), QString(), QVariantList()};
+    TVqRoutineCall call{Db(), Params(), QString(), QVariantList()};
     TVqServerRoutines::Find(FStoredProcName)->Body(call);
     FResultSql = call.ResultSql;
     // The result statement's parameters take the routine's values in order of first use.

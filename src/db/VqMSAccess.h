@@ -7,8 +7,9 @@
 #include <QSqlQuery>
 
 class TVqSQLDatabase;
+class TVqRecordLockStore;
 
-enum TVqRefreshOption { roBeforeEdit = 1, roAfterInsert = 2, roAfterUpdate = 4 };
+enum TVqRefreshOption { roBeforeEdit = 1 };
 using TVqRefreshOptions = int;
 
 // A dataset over a database connection: runs its statement, posts changes to one update table
@@ -23,7 +24,8 @@ public:
     TVqSQLDatabase* Connection() const { return FConnection; }
     void SetConnection(TVqSQLDatabase* AValue);
 
-    // The table that posted changes go to; by default the first table after FROM.
+    // The table that posted changes go to, as a bare name; by default the first table after
+    // FROM.
     QString UpdatingTable() const;
     void SetUpdatingTable(const QString& AValue) { FUpdatingTable = AValue; }
     // Explicit statements for posting where a statement joins tables. ":Field" stands for the
@@ -67,8 +69,8 @@ protected:
 
     // Drops the prepared statement after the statement text changed.
     void StatementChanged();
-    // Runs canonical SQL with values from fields and parameters (":OLD_X" = X before the edit).
-    QSqlQuery RunWithRecord(const QString& ASql, const TVqRecord& ANew, const TVqRecord& AOld);
+    // The connection; raises "No connection" when there is none.
+    TVqSQLDatabase& Db() const;
 
 private:
     // Values of the statement's parameters, in placeholder order.
@@ -76,6 +78,13 @@ private:
     QSqlQuery& Query();
     void Fetch(QSqlQuery& AQuery, QList<TVqColumnDef>& AColumns, QList<TVqRecord>& ARows);
     void PostByKey(const TVqRecord& ANew, const TVqRecord& AOld);
+    // "[Key] = ? AND ..." for the record, its key values appended to AValues.
+    QString KeyCondition(const TVqRecord& ARecord, QVariantList& AValues) const;
+    // Runs an insert, update or delete that must touch a row.
+    void RunChange(const QString& ASql, const QVariantList& AValues);
+    // Runs a posting statement with values from fields and parameters (":OLD_X" is X before
+    // the edit).
+    void RunWithRecord(const QString& ASql, const TVqRecord& ANew, const TVqRecord& AOld);
 
     QPointer<TVqSQLDatabase> FConnection;
     QString FUpdatingTable;
@@ -83,6 +92,7 @@ private:
     TVqRefreshOptions FRefreshOptions = roBeforeEdit;
     bool FRecordLocksMake = true;
     QString FLockTableName;
+    std::shared_ptr<TVqRecordLockStore> FLockStore; // the store of the lock held now
     std::unique_ptr<QSqlQuery> FQuery;
     TVqSqlText FPreparedText;
     QString FPreparedFor;
@@ -150,7 +160,7 @@ public:
     void SetStoredProcName(const QString& AValue);
     // Raises "Could not find stored procedure 'X'." for an unknown routine.
     void Prepare();
-    bool Prepared() const { return FPrepared; }
+    bool Prepared() const { return FRoutinePrepared; }
     void ExecProc();
 
 protected:
@@ -162,7 +172,7 @@ private:
     void Run();
 
     QString FStoredProcName;
-    bool FPrepared = false;
+    bool FRoutinePrepared = false;
     QString FResultSql;
     TVqParams FResultParams;
 };

@@ -6,62 +6,47 @@
 #include "VqSystemInfo.h"
 
 #include <QCryptographicHash>
-#include <QFileInfo>
-#include <QSet>
+#include <QHash>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QtEndian>
-#include <climits>
+
+#include <cerrno>
+#include <signal.h>
 
 namespace {
 const QString LockGrantedMessage = QStringLiteral("The requested lock could not be granted.");
 
-// Lock names held by this process on any connection: a second dataset of the same program
-// editing a row it already holds is refused like any other holder.
-QSet<QString>& heldByProcess() {
-    static QSet<QString> names;
-    return names;
-}
-
 const char HolderColumns[] =
     "DatabaseName, TableName, UniqueKey, ComputerName, UserName, ProgramName, TimeLocked";
-
-TVqLockHolder holderFromQuery(const QSqlQuery& q) {
-    TVqLockHolder h;
-    h.DatabaseName = q.value(0).toString();
-    h.TableName = q.value(1).toString();
-    h.UniqueKey = q.value(2).toString();
-    h.ComputerName = q.value(3).toString();
-    h.UserName = q.value(4).toString();
-    h.ProgramName = q.value(5).toString();
-    const QVariant t = q.value(6);
-    h.TimeLocked =
-        t.typeId() == QMetaType::QDateTime ? t.toDateTime() : IsoToDateTime(t.toString());
-    return h;
-}
 
 QVariantList holderValues(const QString& ALockName, const TVqLockHolder& h) {
     return {ALockName,      h.DatabaseName, h.TableName,   h.UniqueKey,
             h.ComputerName, h.UserName,     h.ProgramName, DateTimeToIso(h.TimeLocked)};
 }
 
-QSqlQuery exec(QSqlDatabase db, const QString& ASql, const QVariantList& AValues = {}) {
-    QSqlQuery q(db);
-    if (!q.prepare(ASql))
-        throw EDatabaseError(SqlErrorText(q.lastError()));
-    for (int i = 0; i < AValues.size(); ++i)
-        q.bindValue(i, AValues[i]);
-    if (!q.exec())
-        throw EDatabaseError(SqlErrorText(q.lastError()));
-    return q;
+// Whether a process recorded as a lock holder on this host still runs: it exists, and it is
+// the same process (its start stamp matches), not a later one that got its number.
+bool processRuns(qint64 APid, const QString& AStartStamp) {
+    if (kill(pid_t(APid), 0) != 0 && errno != EPERM)
+        return false;
+    const QString now = ProcessStartStamp(APid);
+    return AStartStamp.isEmpty() || now.isEmpty() || now == AStartStamp;
 }
 
-// PostgreSQL: a session-level advisory lock on a 64-bit hash of the name is the test-and-set,
-// and ends with the server session; the RecordLocks row only tells others who holds it.
+// Stores by site, shared by the connections of this process.
+QHash<QString, std::weak_ptr<TVqRecordLockStore>>& stores() {
+    static QHash<QString, std::weak_ptr<TVqRecordLockStore>> map;
+    return map;
+}
+
+// PostgreSQL: a session-level advisory lock on a 64-bit hash of the name is the test-and-set
+// and ends with the session; the RecordLocks row only tells others who holds it.
 class TPgLockStore final : public TVqRecordLockStore {
 public:
-    explicit TPgLockStore(TVqSQLDatabase& ADatabase) : TVqRecordLockStore(ADatabase) {}
+    using TVqRecordLockStore::TVqRecordLockStore;
+    ~TPgLockStore() override { ReleaseAll(); }
 
 protected:
     static qint64 hashOf(const QString& ALockName) {
@@ -71,130 +56,87 @@ protected:
     }
 
     bool TryAcquire(const QString& ALockName, const TVqLockHolder& AHolder) override {
-        QSqlDatabase db = FDatabase.Handle();
-        const qint64 h = hashOf(ALockName);
-        QSqlQuery q = exec(db, QStringLiteral("SELECT pg_try_advisory_lock(?)"), {h});
+        QSqlQuery q =
+            Session().RunSql(QStringLiteral("SELECT pg_try_advisory_lock(?)"), {hashOf(ALockName)});
         if (!q.next() || !q.value(0).toBool())
             return false;
         try {
-            exec(db,
-                 QStringLiteral("INSERT INTO RecordLocks (LockName, %1, ProcessId) "
-                                "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?) ON CONFLICT (LockName) DO "
-                                "UPDATE SET DatabaseName = EXCLUDED.DatabaseName, TableName = "
-                                "EXCLUDED.TableName, UniqueKey = EXCLUDED.UniqueKey, ComputerName "
-                                "= EXCLUDED.ComputerName, UserName = EXCLUDED.UserName, "
-                                "ProgramName = EXCLUDED.ProgramName, TimeLocked = "
-                                "EXCLUDED.TimeLocked, ProcessId = EXCLUDED.ProcessId")
-                     .arg(QLatin1String(HolderColumns)),
-                 holderValues(ALockName, AHolder) << CurrentProcessId());
+            Session().RunSql(
+                QStringLiteral("INSERT INTO RecordLocks (LockName, %1, ProcessId) VALUES (?, ?, ?, "
+                               "?, ?, ?, ?, ?, ?) ON CONFLICT (LockName) DO UPDATE SET "
+                               "DatabaseName = EXCLUDED.DatabaseName, TableName = "
+                               "EXCLUDED.TableName, UniqueKey = EXCLUDED.UniqueKey, ComputerName "
+                               "= EXCLUDED.ComputerName, UserName = EXCLUDED.UserName, "
+                               "ProgramName = EXCLUDED.ProgramName, TimeLocked = "
+                               "EXCLUDED.TimeLocked, ProcessId = EXCLUDED.ProcessId")
+                    .arg(QLatin1String(HolderColumns)),
+                holderValues(ALockName, AHolder) << CurrentProcessId());
         } catch (...) {
-            DoRelease(ALockName);
+            unlock(ALockName);
             throw;
         }
         return true;
     }
 
-    std::optional<TVqLockHolder> ReadHolder(const QString& ALockName) override {
-        QSqlQuery q = exec(FDatabase.Handle(),
-                           QStringLiteral("SELECT %1 FROM RecordLocks WHERE LockName = ?")
-                               .arg(QLatin1String(HolderColumns)),
-                           {ALockName});
-        if (!q.next())
-            return std::nullopt;
-        return holderFromQuery(q);
+    void DoRelease(const QString& ALockName) override {
+        try {
+            Session().RunSql(QStringLiteral("DELETE FROM RecordLocks WHERE LockName = ?"),
+                             {ALockName});
+        } catch (const EVqError&) {
+            // A holder row left behind is overwritten by the next holder.
+        }
+        unlock(ALockName);
     }
 
-    void DoRelease(const QString& ALockName) override {
-        QSqlDatabase db = FDatabase.Handle();
-        exec(db, QStringLiteral("DELETE FROM RecordLocks WHERE LockName = ?"), {ALockName});
-        exec(db, QStringLiteral("SELECT pg_advisory_unlock(?)"), {hashOf(ALockName)});
+private:
+    void unlock(const QString& ALockName) {
+        Session().RunSql(QStringLiteral("SELECT pg_advisory_unlock(?)"), {hashOf(ALockName)});
     }
 };
 
 // SQLite: the RecordLocks row is the lock. It lives in a small file beside the site database
-// so that taking or giving back a lock never waits for, or is undone with, a data transaction.
-// A row whose process no longer runs on this host is taken over.
+// so that taking or giving back a lock never waits for a data transaction. A row whose
+// process no longer runs on this host is taken over.
 class TSqliteLockStore final : public TVqRecordLockStore {
 public:
-    explicit TSqliteLockStore(TVqSQLDatabase& ADatabase)
-        : TVqRecordLockStore(ADatabase),
-          FConnectionName(QStringLiteral("VqRecordLocks-%1").arg(quintptr(this))) {}
-
-    ~TSqliteLockStore() override {
-        FDb = QSqlDatabase();
-        QSqlDatabase::removeDatabase(FConnectionName);
-    }
+    using TVqRecordLockStore::TVqRecordLockStore;
+    ~TSqliteLockStore() override { ReleaseAll(); }
 
 protected:
-    QSqlDatabase& lockDb() {
-        if (FDb.isOpen())
-            return FDb;
-        const QString siteFile = FDatabase.Handle().databaseName();
-        FDb = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), FConnectionName);
-        FDb.setDatabaseName(
-            siteFile == QLatin1String(":memory:") ? siteFile : siteFile + QStringLiteral(".locks"));
-        FDb.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(INT_MAX));
-        if (!FDb.open())
-            throw EDatabaseError(SqlErrorText(FDb.lastError()));
-        exec(FDb, QStringLiteral("PRAGMA journal_mode=WAL"));
-        exec(FDb, TableDDL(TVqEngine::SQLite));
-        return FDb;
-    }
-
     bool TryAcquire(const QString& ALockName, const TVqLockHolder& AHolder) override {
-        QSqlDatabase& db = lockDb();
-        exec(db, QStringLiteral("BEGIN IMMEDIATE"));
-        try {
-            QSqlQuery q = exec(db,
-                               QStringLiteral("SELECT ComputerName, ProcessId, ProcessStart FROM "
-                                              "RecordLocks WHERE LockName = ?"),
-                               {ALockName});
-            if (q.next()) {
-                const bool sameHost = q.value(0).toString() == AHolder.ComputerName;
-                const QString start = ProcessStartStamp(q.value(1).toLongLong());
-                if (!sameHost || (!start.isEmpty() && start == q.value(2).toString())) {
-                    q = QSqlQuery();
-                    exec(db, QStringLiteral("COMMIT"));
-                    return false;
-                }
-                q = QSqlQuery();
-                exec(db, QStringLiteral("DELETE FROM RecordLocks WHERE LockName = ?"), {ALockName});
-            }
+        TVqTransaction t(Session());
+        QSqlQuery q = Session().RunSql(QStringLiteral("SELECT ComputerName, ProcessId, "
+                                                      "ProcessStart FROM RecordLocks WHERE "
+                                                      "LockName = ?"),
+                                       {ALockName});
+        if (q.next()) {
+            const qint64 pid = q.value(1).toLongLong();
+            const bool here = q.value(0).toString() == AHolder.ComputerName;
+            // Left by a process that ended, or by this process before it held the name.
+            const bool stale = here && (!processRuns(pid, q.value(2).toString()) ||
+                                        (pid == CurrentProcessId() && !Holds(ALockName)));
+            if (!stale)
+                return false;
             q = QSqlQuery();
-            exec(db,
-                 QStringLiteral("INSERT INTO RecordLocks (LockName, %1, ProcessId, ProcessStart) "
-                                "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)")
-                     .arg(QLatin1String(HolderColumns)),
-                 holderValues(ALockName, AHolder)
-                     << CurrentProcessId() << ProcessStartStamp(CurrentProcessId()));
-            exec(db, QStringLiteral("COMMIT"));
-        } catch (...) {
-            QSqlQuery(db).exec(QStringLiteral("ROLLBACK"));
-            throw;
+            Session().RunSql(QStringLiteral("DELETE FROM RecordLocks WHERE LockName = ?"),
+                             {ALockName});
         }
+        q = QSqlQuery();
+        Session().RunSql(
+            QStringLiteral("INSERT INTO RecordLocks (LockName, %1, ProcessId, ProcessStart) "
+                           "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)")
+                .arg(QLatin1String(HolderColumns)),
+            holderValues(ALockName, AHolder)
+                << CurrentProcessId() << ProcessStartStamp(CurrentProcessId()));
+        t.Commit();
         return true;
     }
 
-    std::optional<TVqLockHolder> ReadHolder(const QString& ALockName) override {
-        QSqlQuery q = exec(lockDb(),
-                           QStringLiteral("SELECT %1 FROM RecordLocks WHERE LockName = ?")
-                               .arg(QLatin1String(HolderColumns)),
-                           {ALockName});
-        if (!q.next())
-            return std::nullopt;
-        return holderFromQuery(q);
-    }
-
     void DoRelease(const QString& ALockName) override {
-        exec(lockDb(),
-             QStringLiteral("DELETE FROM RecordLocks WHERE LockName = ? AND ComputerName = ? "
-                            "AND ProcessId = ?"),
-             {ALockName, ComputerName().left(30), CurrentProcessId()});
+        Session().RunSql(QStringLiteral("DELETE FROM RecordLocks WHERE LockName = ? AND "
+                                        "ComputerName = ? AND ProcessId = ?"),
+                         {ALockName, ComputerName().left(30), CurrentProcessId()});
     }
-
-private:
-    QString FConnectionName;
-    QSqlDatabase FDb;
 };
 } // namespace
 
@@ -205,13 +147,47 @@ EVqDBLockError::EVqDBLockError(const QString& AMessage, const QString& ADatabase
     : EDatabaseError(AMessage), FHolder{ADatabaseName, ATableName,   AUniqueKey, AComputerName,
                                         AUserName,     AProgramName, ATimeLocked} {}
 
-std::unique_ptr<TVqRecordLockStore> TVqRecordLockStore::Create(TVqSQLDatabase& ADatabase) {
-    if (ADatabase.Engine() == TVqEngine::PostgreSQL)
-        return std::make_unique<TPgLockStore>(ADatabase);
-    return std::make_unique<TSqliteLockStore>(ADatabase);
+std::shared_ptr<TVqRecordLockStore> TVqRecordLockStore::ForSite(const QString& AConnectString,
+                                                                const TVqConnectionParams& AParams,
+                                                                const QString& ADatabaseName) {
+    const QString key = QString::number(int(AParams.Engine)) + u'|' + AParams.ServerText();
+    if (auto store = stores().value(key).lock())
+        return store;
+    std::shared_ptr<TVqRecordLockStore> store;
+    if (AParams.Engine == TVqEngine::PostgreSQL)
+        store.reset(new TPgLockStore(AConnectString, ADatabaseName));
+    else
+        store.reset(new TSqliteLockStore(
+            QStringLiteral("Provider=SQLite;Data Source=%1.locks").arg(AParams.DataSource),
+            ADatabaseName));
+    stores().insert(key, store);
+    return store;
+}
+
+TVqRecordLockStore::TVqRecordLockStore(const QString& ASessionConnectString,
+                                       const QString& ADatabaseName)
+    : FDatabaseName(ADatabaseName), FSession(std::make_unique<TVqSQLDatabase>()) {
+    FSession->SetProgramName(QStringLiteral("RecordLocks"));
+    FSession->Options().CreateIfMissing = true;
+    FSession->SetConnectString(ASessionConnectString);
 }
 
 TVqRecordLockStore::~TVqRecordLockStore() = default;
+
+void TVqRecordLockStore::ReleaseAll() noexcept {
+    const QSet<QString> held = FHeld;
+    for (const auto& name : held)
+        Release(name);
+}
+
+TVqSQLDatabase& TVqRecordLockStore::Session() {
+    if (!FSession->Connected()) {
+        FSession->Connect();
+        if (FSession->Engine() == TVqEngine::SQLite)
+            FSession->ExecSQL(TableDDL(TVqEngine::SQLite));
+    }
+    return *FSession;
+}
 
 QString TVqRecordLockStore::TableDDL(TVqEngine AEngine) {
     const QString time = AEngine == TVqEngine::PostgreSQL ? QStringLiteral("TIMESTAMP")
@@ -225,38 +201,47 @@ QString TVqRecordLockStore::TableDDL(TVqEngine AEngine) {
 }
 
 QString TVqRecordLockStore::Acquire(const QString& ATableName, const QString& AUniqueKey) {
-    const QString lockName =
-        QStringLiteral("LOCK-%1.%2.%3")
-            .arg(FDatabase.DatabaseName().toLower(), ATableName.toLower(), AUniqueKey);
-    if (heldByProcess().contains(lockName))
+    const QString lockName = QStringLiteral("LOCK-%1.%2.%3")
+                                 .arg(FDatabaseName.toLower(), ATableName.toLower(), AUniqueKey);
+    if (Holds(lockName))
         RaiseHeld(lockName, ATableName, AUniqueKey);
-    const TVqLockHolder me{
-        FDatabase.DatabaseName().left(30), ATableName.left(100),  AUniqueKey.left(22),
-        ComputerName().left(30),           OsUserName().left(30), ProgramFileName().left(30),
-        QDateTime::currentDateTime()};
+    const TVqLockHolder me{FDatabaseName.left(30),      ATableName.left(100),
+                           AUniqueKey.left(22),         ComputerName().left(30),
+                           OsUserName().left(30),       ProgramFileName().left(30),
+                           QDateTime::currentDateTime()};
     if (!TryAcquire(lockName, me))
         RaiseHeld(lockName, ATableName, AUniqueKey);
-    heldByProcess().insert(lockName);
     FHeld.insert(lockName);
     return lockName;
 }
 
-void TVqRecordLockStore::ReleaseAll() noexcept {
-    const QSet<QString> held = FHeld;
-    for (const auto& name : held)
-        Release(name);
-}
-
 void TVqRecordLockStore::Release(const QString& ALockName) noexcept {
-    // A lock given back already (its connection closed) needs no second release.
     if (!FHeld.remove(ALockName))
         return;
-    heldByProcess().remove(ALockName);
     try {
         DoRelease(ALockName);
     } catch (...) {
         // The session that held the lock is gone, and with it the lock.
     }
+}
+
+std::optional<TVqLockHolder> TVqRecordLockStore::ReadHolder(const QString& ALockName) {
+    QSqlQuery q = Session().RunSql(QStringLiteral("SELECT %1 FROM RecordLocks WHERE LockName = ?")
+                                       .arg(QLatin1String(HolderColumns)),
+                                   {ALockName});
+    if (!q.next())
+        return std::nullopt;
+    TVqLockHolder h;
+    h.DatabaseName = q.value(0).toString();
+    h.TableName = q.value(1).toString();
+    h.UniqueKey = q.value(2).toString();
+    h.ComputerName = q.value(3).toString();
+    h.UserName = q.value(4).toString();
+    h.ProgramName = q.value(5).toString();
+    const QVariant t = q.value(6);
+    h.TimeLocked =
+        t.typeId() == QMetaType::QDateTime ? t.toDateTime() : IsoToDateTime(t.toString());
+    return h;
 }
 
 void TVqRecordLockStore::RaiseHeld(const QString& ALockName, const QString& ATableName,
@@ -268,8 +253,8 @@ void TVqRecordLockStore::RaiseHeld(const QString& ALockName, const QString& ATab
         // Without holder details the short message stands.
     }
     if (!holder)
-        throw EVqDBLockError(LockGrantedMessage, FDatabase.DatabaseName(), ATableName, AUniqueKey,
-                             QString(), QString(), QString(), QDateTime());
+        throw EVqDBLockError(LockGrantedMessage, FDatabaseName, ATableName, AUniqueKey, QString(),
+                             QString(), QString(), QDateTime());
     const TVqLockHolder& h = *holder;
     const QString message = LockGrantedMessage + QStringLiteral("\n\n") +
                             QStringLiteral("The record is already being edited.\n") +

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "VqErrors.h"
+#include "VqSQLDatabase.h"
 #include "VqSqlDialect.h"
 
 #include <QDateTime>
@@ -8,8 +9,6 @@
 #include <QString>
 #include <memory>
 #include <optional>
-
-class TVqSQLDatabase;
 
 // The holder of a record lock, as recorded with it.
 struct TVqLockHolder {
@@ -44,34 +43,45 @@ private:
 
 // Pessimistic row locks shared by every program that edits the site. A lock names one row
 // (database, table, UniqueKey); taking it is an atomic test-and-set that fails while anyone
-// else holds it, and a lock never outlives the process (or server session) that holds it.
+// else holds it, and a lock never outlives the process that holds it. Locks are taken on a
+// session of their own, so a data transaction that fails or rolls back neither undoes nor
+// blocks them. One store serves every connection of a process to the same site.
 class TVqRecordLockStore {
 public:
-    static std::unique_ptr<TVqRecordLockStore> Create(TVqSQLDatabase& ADatabase);
+    static std::shared_ptr<TVqRecordLockStore> ForSite(const QString& AConnectString,
+                                                       const TVqConnectionParams& AParams,
+                                                       const QString& ADatabaseName);
     virtual ~TVqRecordLockStore();
+    TVqRecordLockStore(const TVqRecordLockStore&) = delete;
+    TVqRecordLockStore& operator=(const TVqRecordLockStore&) = delete;
 
-    // Locks the row and returns the lock's name; raises EVqDBLockError when it is held.
+    // Locks the row and returns the lock's name; raises EVqDBLockError when it is held, by
+    // another program or by another dataset of this one.
     QString Acquire(const QString& ATableName, const QString& AUniqueKey);
     // Gives the lock back; errors are ignored (a lost session has given it back already).
     void Release(const QString& ALockName) noexcept;
-    // Gives back every lock taken through this store (the connection is closing).
-    void ReleaseAll() noexcept;
 
     // The table that records holders (kept in the site database on PostgreSQL).
     static QString TableDDL(TVqEngine AEngine);
 
 protected:
-    explicit TVqRecordLockStore(TVqSQLDatabase& ADatabase) : FDatabase(ADatabase) {}
+    TVqRecordLockStore(const QString& ASessionConnectString, const QString& ADatabaseName);
+    // The store's own session, opened on first use.
+    TVqSQLDatabase& Session();
     // Takes the lock and records the holder; false when someone else holds it.
     virtual bool TryAcquire(const QString& ALockName, const TVqLockHolder& AHolder) = 0;
-    virtual std::optional<TVqLockHolder> ReadHolder(const QString& ALockName) = 0;
     virtual void DoRelease(const QString& ALockName) = 0;
-
-    TVqSQLDatabase& FDatabase;
+    // Gives back every lock still held (each store does so when it is freed).
+    void ReleaseAll() noexcept;
+    // Whether this process holds the lock now.
+    bool Holds(const QString& ALockName) const { return FHeld.contains(ALockName); }
 
 private:
-    QSet<QString> FHeld;
-
+    std::optional<TVqLockHolder> ReadHolder(const QString& ALockName);
     [[noreturn]] void RaiseHeld(const QString& ALockName, const QString& ATableName,
                                 const QString& AUniqueKey);
+
+    QString FDatabaseName;
+    std::unique_ptr<TVqSQLDatabase> FSession;
+    QSet<QString> FHeld;
 };

@@ -76,7 +76,6 @@ TVqSQLDatabase::TVqSQLDatabase(QObject* AOwner)
 
 TVqSQLDatabase::~TVqSQLDatabase() {
     Disconnect();
-    FLockStore.reset();
     QSqlDatabase::removeDatabase(FConnectionName);
 }
 
@@ -105,6 +104,7 @@ void TVqSQLDatabase::SetConnectString(const QString& AValue) {
     FConnectString = AValue;
     FParams.reset();
     FDialect.reset();
+    FLockStore.reset();
 }
 
 void TVqSQLDatabase::ResolveConnectString() {
@@ -212,8 +212,6 @@ void TVqSQLDatabase::Connect() {
 void TVqSQLDatabase::Disconnect() {
     if (!FDb.isValid())
         return;
-    if (FLockStore)
-        FLockStore->ReleaseAll();
     // Statements prepared on the session go before it does.
     emit SessionClosed();
     FDb.close();
@@ -271,10 +269,12 @@ TVqMSQuery* TVqSQLDatabase::CreateDataSet(QObject* AOwner) {
     return q;
 }
 
-void TVqSQLDatabase::ExecSQL(const QString& ASql, const QVariantList& AParams) {
+QSqlQuery TVqSQLDatabase::RunSql(const QString& ASql, const QVariantList& AValues) {
     QSqlQuery q(Handle());
+    q.setForwardOnly(true);
     bool prepared = false;
-    ExecSqlText(*this, q, PrepareSqlText(Dialect(), ASql), AParams, prepared);
+    ExecSqlText(*this, q, PrepareSqlText(Dialect(), ASql), AValues, prepared);
+    return q;
 }
 
 QSqlRecord TVqSQLDatabase::TableRecord(const QString& ATableName) {
@@ -287,10 +287,10 @@ QSqlRecord TVqSQLDatabase::TableRecord(const QString& ATableName) {
     return *it;
 }
 
-TVqRecordLockStore& TVqSQLDatabase::LockStore() {
+std::shared_ptr<TVqRecordLockStore> TVqSQLDatabase::LockStore() {
     if (!FLockStore)
-        FLockStore = TVqRecordLockStore::Create(*this);
-    return *FLockStore;
+        FLockStore = TVqRecordLockStore::ForSite(FConnectString, Params(), DatabaseName());
+    return FLockStore;
 }
 
 void TVqSQLDatabase::AddConnectionSetup(TVqEngine AEngine, TConnectionSetup ASetup) {

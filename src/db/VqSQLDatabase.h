@@ -6,6 +6,7 @@
 #include <QHash>
 #include <QObject>
 #include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QSqlRecord>
 #include <QVariant>
 #include <functional>
@@ -79,12 +80,17 @@ public:
     // A new query on this connection, owned by AOwner, for one-off statements.
     TVqMSQuery* CreateDataSet(QObject* AOwner = nullptr);
     // Runs a statement that returns no rows; values bound to its parameters in order.
-    void ExecSQL(const QString& ASql, const QVariantList& AParams = {});
+    void ExecSQL(const QString& ASql, const QVariantList& AParams = {}) { RunSql(ASql, AParams); }
+    // Runs canonical SQL with values bound to its placeholders in order and returns the
+    // executed query, positioned before its first row.
+    QSqlQuery RunSql(const QString& ASql, const QVariantList& AValues = {});
 
     // The columns of a table (cached per connection); empty when the table does not exist.
     QSqlRecord TableRecord(const QString& ATableName);
 
-    TVqRecordLockStore& LockStore();
+    // The record locks of this connection's site, shared by every connection of the process
+    // to that site.
+    std::shared_ptr<TVqRecordLockStore> LockStore();
 
     // Setup run on every new session of the engine (functions, pragmas).
     using TConnectionSetup = std::function<void(TVqSQLDatabase&)>;
@@ -111,7 +117,7 @@ private:
     mutable std::unique_ptr<TVqConnectionParams> FParams;
     mutable std::unique_ptr<TVqSqlDialect> FDialect;
     QHash<QString, QSqlRecord> FTableRecords;
-    std::unique_ptr<TVqRecordLockStore> FLockStore;
+    std::shared_ptr<TVqRecordLockStore> FLockStore;
 };
 
 // Rolls the transaction back unless Commit was called: every path out of a unit of work either

@@ -55,38 +55,13 @@ TVqOrderByClause FindOrderBy(const QString& ASql) {
     return clause;
 }
 
-QString RemoveOrderBy(const QString& ASql) {
-    const TVqOrderByClause clause = FindOrderBy(ASql);
-    if (clause.Start < 0)
-        return ASql;
-    QString head = ASql.left(clause.Start);
-    while (!head.isEmpty() && head.back().isSpace())
-        head.chop(1);
-    return head;
-}
-
-QString RemoveSelectTop(const QString& ASql) {
-    const auto tokens = TokenizeSql(ASql);
-    const int select = nextSignificant(tokens, 0);
-    if (select >= tokens.size() || !isWord(tokens[select], "SELECT"))
-        return ASql;
-    const int top = nextSignificant(tokens, select + 1);
-    if (top >= tokens.size() || !isWord(tokens[top], "TOP"))
-        return ASql;
-    int last = nextSignificant(tokens, top + 1);
-    if (last < tokens.size() && tokens[last].text == u"(") {
-        while (last < tokens.size() && tokens[last].text != u")")
-            ++last;
-    }
-    if (last >= tokens.size())
-        return ASql;
-    // Drop TOP, its count and the blanks after them.
-    int resume = last + 1;
-    while (resume < tokens.size() && tokens[resume].kind == TVqSqlToken::Space)
-        ++resume;
-    const int from = tokens[top].pos;
-    const int to = resume < tokens.size() ? tokens[resume].pos : int(ASql.size());
-    return ASql.left(from) + ASql.mid(to);
+QString BareTableName(const QString& AName) {
+    const auto tokens = TokenizeSql(AName);
+    for (auto it = tokens.crbegin(); it != tokens.crend(); ++it)
+        if (it->kind == TVqSqlToken::Word || it->kind == TVqSqlToken::BracketIdent ||
+            it->kind == TVqSqlToken::QuotedIdent)
+            return unbracket(it->text);
+    return AName;
 }
 
 QString FirstFromTable(const QString& ASql) {

@@ -12,11 +12,8 @@ struct TVqOrderByClause {
 };
 TVqOrderByClause FindOrderBy(const QString& ASql);
 
-// The statement without "TOP n" after its first SELECT.
-QString RemoveSelectTop(const QString& ASql);
-
-// The statement without its outer ORDER BY clause.
-QString RemoveOrderBy(const QString& ASql);
+// The last part of a qualified name, without brackets ("T" of "RMS.dbo.[T]").
+QString BareTableName(const QString& AName);
 
 // The bare name of the first table after the outer FROM ("PAWN" of "CFG.dbo.PAWN"); empty
 // when there is none.

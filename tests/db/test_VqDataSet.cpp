@@ -296,9 +296,6 @@ TEST(VirtualTable, HoldsRowsInMemory) {
     t.Close();
     EXPECT_THROW(t.First(), EDatabaseError);
 }
-} // namespace
-
-namespace {
 TEST_F(DataSet, TableDataSetReadsOrdersFiltersAndPosts) {
     TVqMSTable t;
     t.SetConnection(&Site.Db());
@@ -367,9 +364,6 @@ TEST_F(DataSet, StoredProcExposesItsParametersAndResultSet) {
         EXPECT_EQ(e.Message(), "Could not find stored procedure 'vqsp_NoSuchRoutine'.");
     }
 }
-} // namespace
-
-namespace {
 TEST_F(DataSet, QueryRunsAgainAfterItsConnectionReconnects) {
     auto db = Site.Connect();
     auto q = Query(*db, "SELECT * FROM ITEMS WHERE TICKNO = :TICKNO ORDER BY UniqueKey");
@@ -383,5 +377,145 @@ TEST_F(DataSet, QueryRunsAgainAfterItsConnectionReconnects) {
     q->FieldByName("VALUE")->SetValue(5);
     q->Post();
     EXPECT_EQ(Scalar("SELECT VALUE FROM ITEMS WHERE UniqueKey = 'I1'").toDouble(), 5);
+}
+TEST_F(DataSet, RefreshOfAnEmptyResultLandsOnTheFirstNewRow) {
+    auto q = Query(Site.Db(), "SELECT * FROM ITEMS WHERE TICKNO = 'P-7' ORDER BY UniqueKey");
+    q->Open();
+    EXPECT_TRUE(q->IsEmpty());
+    Site.Exec("UPDATE ITEMS SET TICKNO = 'P-7' WHERE UniqueKey IN ('I2', 'I4')");
+    q->Refresh();
+    EXPECT_EQ(q->RecNo(), 1);
+    EXPECT_FALSE(q->Eof());
+    EXPECT_EQ(q->FieldByName("UniqueKey")->AsString(), "I2");
+    q->Edit();
+    q->Cancel();
+}
+
+TEST_F(DataSet, AFilterThatFailsLeavesTheRowsAsShown) {
+    auto q = Query(Site.Db(), "SELECT * FROM ITEMS ORDER BY UniqueKey");
+    q->Open();
+    q->Last();
+    EXPECT_THROW(q->SetFilter("UniqueKey = 'I1' OR NOSUCH = 1"), EDatabaseError);
+    q->SetOnFilterRecord([](TVqDataSet&, bool&) { throw EDatabaseError("handler failed"); });
+    EXPECT_THROW(q->SetFiltered(true), EDatabaseError);
+    EXPECT_FALSE(q->Filtered());
+    EXPECT_EQ(q->RecordCount(), 4);
+    EXPECT_EQ(q->FieldByName("UniqueKey")->AsString(), "I4");
+    q->Edit();
+    q->Cancel();
+}
+
+TEST_F(DataSet, JoinWithRepeatedColumnNamesPostsByTheFirst) {
+    auto q = Query(Site.Db(), "SELECT i.*, t.* FROM ITEMS i JOIN TICKETS t ON t.TICKNO = i.TICKNO "
+                              "ORDER BY i.UniqueKey");
+    q->Open();
+    EXPECT_EQ(q->FieldByName("UniqueKey")->AsString(), "I1");
+    EXPECT_EQ(q->FieldByName("UniqueKey_1")->AsString(), "T1");
+    EXPECT_EQ(q->FieldByName("TICKNO_1")->AsString(), "P-1");
+    q->Edit();
+    EXPECT_TRUE(q->LockTableName().endsWith(".items.I1")) << q->LockTableName().toStdString();
+    q->FieldByName("DESCRIPT")->SetValue("RING");
+    q->Post();
+    EXPECT_EQ(Scalar("SELECT DESCRIPT FROM ITEMS WHERE UniqueKey = 'I1'").toString(), "RING");
+}
+
+TEST_F(DataSet, DetailEditIsPostedBeforeTheMasterMoves) {
+    auto tickets = Query(Site.Db(), "SELECT * FROM TICKETS ORDER BY TICKNO");
+    auto items = Query(Site.Db(), "SELECT * FROM ITEMS WHERE TICKNO = :TICKNO ORDER BY UniqueKey");
+    items->SetMasterSource(tickets.get(), "TICKNO");
+    tickets->Open();
+    items->Edit();
+    items->FieldByName("DESCRIPT")->SetValue("PLATINUM RING");
+    tickets->Next();
+    EXPECT_EQ(Scalar("SELECT DESCRIPT FROM ITEMS WHERE UniqueKey = 'I1'").toString(),
+              "PLATINUM RING");
+    EXPECT_TRUE(items->LockTableName().isEmpty());
+}
+
+TEST_F(DataSet, InsertAndCancelKeepRowsAndLookupsRight) {
+    auto q = Query(Site.Db(), "SELECT * FROM ITEMS ORDER BY UniqueKey");
+    q->Open();
+    q->Edit();
+    q->FieldByName("DESCRIPT")->SetValue("CANCELLED");
+    EXPECT_EQ(q->Lookup("UniqueKey", {"I1"}, "DESCRIPT").toString(), "GOLD RING");
+    q->Cancel();
+    EXPECT_EQ(q->Lookup("UniqueKey", {"I1"}, "DESCRIPT").toString(), "GOLD RING");
+
+    q->Append();
+    const TVqField* descript = q->FieldByName("DESCRIPT");
+    EXPECT_EQ(q->FieldValueAt(0, descript).toString(), "GOLD RING");
+    EXPECT_TRUE(q->FieldValueAt(4, descript).isNull());
+    EXPECT_EQ(q->Lookup("UniqueKey", {"I1"}, "DESCRIPT").toString(), "GOLD RING");
+    q->Cancel();
+}
+
+TEST_F(DataSet, ChangesToRowsGoneElsewhereFail) {
+    auto q = Query(Site.Db(), "SELECT * FROM ITEMS ORDER BY UniqueKey");
+    q->SetRecordLocksMake(false);
+    q->SetRefreshOptions(0);
+    q->Open();
+    Site.Exec("DELETE FROM ITEMS WHERE UniqueKey IN ('I1', 'I2')");
+    q->Edit();
+    q->FieldByName("DESCRIPT")->SetValue("LOST");
+    EXPECT_THROW(q->Post(), EDatabaseError);
+    q->Cancel();
+    q->Next();
+    EXPECT_THROW(q->Delete(), EDatabaseError);
+    EXPECT_EQ(q->RecordCount(), 4);
+
+    auto joined = Query(Site.Db(), "SELECT * FROM ITEMS WHERE UniqueKey = 'I3'");
+    joined->SetSQLUpdate("UPDATE ITEMS SET DESCRIPT = :DESCRIPT WHERE UniqueKey = 'I1'");
+    joined->Open();
+    joined->Edit();
+    joined->FieldByName("DESCRIPT")->SetValue("LOST");
+    EXPECT_THROW(joined->Post(), EDatabaseError);
+}
+
+TEST_F(DataSet, InsertOfOnlyDefaultsAndFieldTypesAgree) {
+    Site.Exec("CREATE TABLE COUNTER (N INTEGER DEFAULT 7, V DOUBLE PRECISION, S VARCHAR(12))");
+    auto q = Query(Site.Db(), "SELECT * FROM COUNTER");
+    q->SetKeyFields("");
+    q->Open();
+    q->Append();
+    q->Post();
+    EXPECT_EQ(Scalar("SELECT N FROM COUNTER").toInt(), 7);
+    EXPECT_EQ(q->FieldByName("N")->DataType(), QMetaType::LongLong);
+    EXPECT_EQ(q->FieldByName("V")->DataType(), QMetaType::Double);
+    EXPECT_EQ(q->FieldByName("S")->Size(), 12);
+    EXPECT_EQ(q->FieldByName("N")->Size(), 0);
+}
+
+TEST_F(DataSet, RemovingTheOrderByKeepsAnEmptyConditionLine) {
+    auto q = Query(Site.Db(), "SELECT * FROM ITEMS\nWHERE\n\nORDER BY UniqueKey");
+    q->SetOrderBy("");
+    EXPECT_EQ(q->SQL(), QStringList({"SELECT * FROM ITEMS", "WHERE", ""}));
+    q->SetOrderBy("DESCRIPT");
+    EXPECT_EQ(q->SQL(), QStringList({"SELECT * FROM ITEMS", "WHERE", "", "ORDER BY DESCRIPT"}));
+    q->SetSQLText("SELECT * FROM ITEMS;");
+    q->SetOrderBy("VALUE");
+    EXPECT_EQ(q->SQLText(), "SELECT * FROM ITEMS\nORDER BY VALUE;");
+    q->Open();
+    EXPECT_EQ(q->FieldByName("UniqueKey")->AsString(), "I2");
+}
+
+TEST_F(DataSet, AFailedCalculationLeavesThePostToDoAgain) {
+    auto q = Query(Site.Db(), "SELECT * FROM TICKETS ORDER BY TICKNO");
+    bool fail = false;
+    q->AddCalculatedField("UPPERNAME");
+    q->SetOnCalcFields([&](TVqDataSet& ds) {
+        if (fail)
+            throw EDatabaseError("calculation failed");
+        ds.FieldByName("UPPERNAME")->SetValue(ds.FieldByName("LNAME")->AsString().toUpper());
+    });
+    q->Open();
+    q->Append();
+    q->FieldByName("UniqueKey")->SetValue("T9");
+    fail = true;
+    EXPECT_THROW(q->FieldByName("LNAME")->SetValue("doe"), EDatabaseError);
+    EXPECT_THROW(q->Post(), EDatabaseError);
+    fail = false;
+    q->Post();
+    EXPECT_EQ(Scalar("SELECT COUNT(*) FROM TICKETS WHERE UniqueKey = 'T9'").toInt(), 1);
+    EXPECT_EQ(q->FieldByName("UPPERNAME")->AsString(), "DOE");
 }
 } // namespace

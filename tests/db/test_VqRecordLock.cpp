@@ -67,16 +67,39 @@ TEST_F(RecordLock, DeleteLocksAndARowHeldElsewhereIsNotDeleted) {
     EXPECT_FALSE(TryLock(*theirs, "I3").has_value());
 }
 
-TEST_F(RecordLock, ClosingTheConnectionGivesItsLocksBack) {
+TEST_F(RecordLock, LocksStandApartFromTheDataSession) {
     auto mine = Site.Connect(), theirs = Site.Connect();
     auto q = Query(*mine, "SELECT * FROM ITEMS ORDER BY UniqueKey");
     q->Open();
+
+    // A transaction that fails and rolls back neither drops the lock nor keeps it.
+    mine->StartTransaction();
     q->Edit();
-    ASSERT_TRUE(TryLock(*theirs, "I1").has_value());
-    mine->Disconnect();
-    EXPECT_FALSE(TryLock(*theirs, "I1").has_value());
+    EXPECT_THROW(mine->ExecSQL("INSERT INTO NO_SUCH_TABLE VALUES (1)"), EDatabaseError);
+    mine->Rollback();
+    const auto held = TryLock(*theirs, "I1");
+    ASSERT_TRUE(held.has_value());
+    EXPECT_TRUE(held->Message().contains("Table Name: ITEMS")) << held->Message().toStdString();
+    mine->StartTransaction();
+    EXPECT_THROW(mine->ExecSQL("INSERT INTO NO_SUCH_TABLE VALUES (1)"), EDatabaseError);
     q->Cancel();
-    EXPECT_FALSE(mine->Connected());
+    mine->Rollback();
+    EXPECT_FALSE(TryLock(*theirs, "I1").has_value());
+
+    // Reconnecting the data session keeps the lock of the row being edited.
+    q->Edit();
+    mine->Disconnect();
+    EXPECT_TRUE(TryLock(*theirs, "I1").has_value());
+    q->Cancel();
+    EXPECT_FALSE(TryLock(*theirs, "I1").has_value());
+
+    // A dataset that outlives its connection still gives its lock back.
+    q->Edit();
+    q->SetRecordLocksMake(false);
+    mine.reset();
+    EXPECT_TRUE(TryLock(*theirs, "I1").has_value());
+    q->Cancel();
+    EXPECT_FALSE(TryLock(*theirs, "I1").has_value());
 }
 
 TEST_F(RecordLock, NoLockWithoutUniqueKeyOrWithLockingOff) {

@@ -12,11 +12,11 @@ TEST(SqlClauses, FindsTheOuterOrderByOnly) {
     EXPECT_EQ(FindOrderBy("SELECT a FROM t WHERE x = 'ORDER BY'").Start, -1);
 }
 
-TEST(SqlClauses, RemovesOrderByAndTop) {
-    EXPECT_EQ(RemoveOrderBy("SELECT a FROM t\nORDER BY a"), "SELECT a FROM t");
-    EXPECT_EQ(RemoveSelectTop("SELECT TOP 1000 a, b\nFROM t"), "SELECT a, b\nFROM t");
-    EXPECT_EQ(RemoveSelectTop("SELECT TOP (5) a FROM t"), "SELECT a FROM t");
-    EXPECT_EQ(RemoveSelectTop("SELECT a FROM t"), "SELECT a FROM t");
+TEST(SqlClauses, BareTableNameDropsDatabaseOwnerAndBrackets) {
+    EXPECT_EQ(BareTableName("RMS.dbo.PawnImportStaging"), "PawnImportStaging");
+    EXPECT_EQ(BareTableName("Cfg..CfgIPCamera"), "CfgIPCamera");
+    EXPECT_EQ(BareTableName("[CFG].[dbo].[IMPCFGBUSINESS]"), "IMPCFGBUSINESS");
+    EXPECT_EQ(BareTableName("PAWN_FRM"), "PAWN_FRM");
 }
 
 TEST(SqlClauses, FirstFromTableIsTheBareName) {
