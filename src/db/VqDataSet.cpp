@@ -476,16 +476,20 @@ void TVqDataSet::CheckBrowseMode() {
     }
 }
 
-void TVqDataSet::Edit() {
-    CheckActive();
-    if (FState == TDataSetState::dsEdit || FState == TDataSetState::dsInsert)
-        return;
-    if (FView.isEmpty())
+void TVqDataSet::CheckCanModify(bool ANeedsRow) const {
+    if (ANeedsRow && FView.isEmpty())
         throw EDatabaseError(QStringLiteral("%1: Cannot perform this operation on an empty dataset")
                                  .arg(objectName()));
     if (FReadOnly)
         throw EDatabaseError(
             QStringLiteral("%1: Cannot modify a read-only dataset").arg(objectName()));
+}
+
+void TVqDataSet::Edit() {
+    CheckActive();
+    if (FState == TDataSetState::dsEdit || FState == TDataSetState::dsInsert)
+        return;
+    CheckCanModify(true);
     // The lock comes first: the row is re-read only once it is ours.
     LockCurrentRecord();
     try {
@@ -508,9 +512,7 @@ void TVqDataSet::Edit() {
 void TVqDataSet::Append() {
     CheckActive();
     CheckBrowseMode();
-    if (FReadOnly)
-        throw EDatabaseError(
-            QStringLiteral("%1: Cannot modify a read-only dataset").arg(objectName()));
+    CheckCanModify(false);
     if (FBeforeInsert)
         FBeforeInsert(*this);
     FBuffer = TVqRecord(FFields.size());
@@ -587,12 +589,7 @@ void TVqDataSet::Delete() {
     }
     if (FState == TDataSetState::dsEdit)
         Cancel();
-    if (FView.isEmpty())
-        throw EDatabaseError(QStringLiteral("%1: Cannot perform this operation on an empty dataset")
-                                 .arg(objectName()));
-    if (FReadOnly)
-        throw EDatabaseError(
-            QStringLiteral("%1: Cannot modify a read-only dataset").arg(objectName()));
+    CheckCanModify(true);
     LockCurrentRecord();
     try {
         if (FBeforeDelete)

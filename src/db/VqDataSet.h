@@ -162,6 +162,8 @@ protected:
 
     void CheckActive() const;
     void CheckInactive() const;
+    // Raises unless rows may be changed (and, with ANeedsRow, there is a row to change).
+    void CheckCanModify(bool ANeedsRow) const;
     // The values of the key fields of a record.
     QVariantList KeyValues(const TVqRecord& ARecord) const;
     QList<TVqField*> KeyFieldList() const;
