@@ -6,37 +6,14 @@
 #include "VqServerRoutines.h"
 #include "VqSqlClauses.h"
 #include "VqSqlText.h"
+#include "VqSqliteQuery.h"
 
-#include <QRegularExpression>
 #include <QSqlError>
 #include <QSqlField>
 #include <QSqlRecord>
-#include <QSqlResult>
-#include <sqlite3.h>
 
 namespace {
 const QString OldPrefix = QStringLiteral("OLD_");
-
-// Column type from SQLite's declared type: dates are kept as text there.
-TVqColumnDef sqliteColumn(const QSqlField& AField, sqlite3_stmt* AStmt, int AIndex) {
-    TVqColumnDef col{AField.name(), QMetaType::Type(AField.metaType().id()), 0};
-    const char* decl = AStmt ? sqlite3_column_decltype(AStmt, AIndex) : nullptr;
-    if (!decl)
-        return col;
-    // The same types the PostgreSQL driver reports for the same declarations.
-    const QString type = QString::fromLatin1(decl).toUpper();
-    if (type.startsWith(u"DATE") || type.startsWith(u"TIMESTAMP"))
-        col.DataType = QMetaType::QDateTime;
-    else if (type.contains(u"INT"))
-        col.DataType = QMetaType::LongLong;
-    else if (type.startsWith(u"REAL") || type.startsWith(u"DOUBLE") || type.startsWith(u"FLOAT") ||
-             type.startsWith(u"NUMERIC") || type.startsWith(u"DECIMAL"))
-        col.DataType = QMetaType::Double;
-    static const QRegularExpression size(QStringLiteral("CHAR\\((\\d+)\\)"));
-    if (const auto m = size.match(type); m.hasMatch())
-        col.Size = m.captured(1).toInt();
-    return col;
-}
 
 bool SameStoredValue(const QVariant& a, const QVariant& b) {
     if (a.isNull() || b.isNull())
@@ -81,6 +58,7 @@ void TVqCustomMSDataSet::SetConnection(TVqSQLDatabase* AValue) {
 
 void TVqCustomMSDataSet::StatementChanged() {
     FQuery.reset();
+    FSqliteQuery.reset();
     FPrepared = false;
     FPreparedFor.clear();
 }
@@ -114,15 +92,8 @@ void TVqCustomMSDataSet::Fetch(QSqlQuery& AQuery, QList<TVqColumnDef>& AColumns,
                                QList<TVqRecord>& ARows) {
     const QSqlRecord rec = AQuery.record();
     const int n = rec.count();
-    sqlite3_stmt* stmt = nullptr;
-    const bool sqlite = FConnection->Engine() == TVqEngine::SQLite;
-    if (sqlite) {
-        const QVariant h = AQuery.result()->handle();
-        if (h.isValid() && qstrcmp(h.typeName(), "sqlite3_stmt*") == 0)
-            stmt = *static_cast<sqlite3_stmt* const*>(h.constData());
-    }
     for (int i = 0; i < n; ++i)
-        AColumns.append(sqlite ? sqliteColumn(rec.field(i), stmt, i) : pgColumn(rec.field(i)));
+        AColumns.append(pgColumn(rec.field(i)));
     while (AQuery.next()) {
         TVqRecord row;
         row.reserve(n);
@@ -134,13 +105,25 @@ void TVqCustomMSDataSet::Fetch(QSqlQuery& AQuery, QList<TVqColumnDef>& AColumns,
 
 void TVqCustomMSDataSet::InternalOpen(QList<TVqColumnDef>& AColumns, QList<TVqRecord>& ARows) {
     const QString sql = SelectSql();
-    QSqlQuery& q = Query();
-    if (sql != FPreparedFor) {
-        FPreparedText = PrepareSqlText(Db().Dialect(), sql);
+    const bool sqlite = Db().Engine() == TVqEngine::SQLite;
+    if (sql != FPreparedFor || (sqlite && !FSqliteQuery)) {
+        StatementChanged();
+        TVqSqlText text = PrepareSqlText(Db().Dialect(), sql);
+        if (sqlite) {
+            auto query = std::make_unique<TVqSqliteQuery>(Db().Handle());
+            query->Prepare(text.Sql);
+            FSqliteQuery = std::move(query);
+        }
+        FPreparedText = std::move(text);
         FPreparedFor = sql;
-        FPrepared = false;
     }
-    ExecSqlText(Db(), q, FPreparedText, ParamValues(FPreparedText), FPrepared);
+    const QVariantList values = ParamValues(FPreparedText);
+    if (sqlite) {
+        FSqliteQuery->Run(values, AColumns, ARows);
+        return;
+    }
+    QSqlQuery& q = Query();
+    ExecSqlText(Db(), q, FPreparedText, values, FPrepared);
     Fetch(q, AColumns, ARows);
     q.finish();
 }

@@ -8,6 +8,7 @@
 
 class TVqSQLDatabase;
 class TVqRecordLockStore;
+class TVqSqliteQuery;
 
 enum TVqRefreshOption { roBeforeEdit = 1 };
 using TVqRefreshOptions = int;
@@ -76,6 +77,7 @@ private:
     // Values of the statement's parameters, in placeholder order.
     QVariantList ParamValues(const TVqSqlText& AText) const;
     QSqlQuery& Query();
+    // Reads the rows of an executed PostgreSQL query.
     void Fetch(QSqlQuery& AQuery, QList<TVqColumnDef>& AColumns, QList<TVqRecord>& ARows);
     void PostByKey(const TVqRecord& ANew, const TVqRecord& AOld);
     // "[Key] = ? AND ..." for the record, its key values appended to AValues.
@@ -94,6 +96,7 @@ private:
     QString FLockTableName;
     std::shared_ptr<TVqRecordLockStore> FLockStore; // the store of the lock held now
     std::unique_ptr<QSqlQuery> FQuery;
+    std::unique_ptr<TVqSqliteQuery> FSqliteQuery; // the statement Open runs on SQLite
     TVqSqlText FPreparedText;
     QString FPreparedFor;
     bool FPrepared = false;

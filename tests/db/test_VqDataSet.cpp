@@ -518,4 +518,21 @@ TEST_F(DataSet, AFailedCalculationLeavesThePostToDoAgain) {
     EXPECT_EQ(Scalar("SELECT COUNT(*) FROM TICKETS WHERE UniqueKey = 'T9'").toInt(), 1);
     EXPECT_EQ(q->FieldByName("UPPERNAME")->AsString(), "DOE");
 }
+TEST_F(DataSet, AStatementThatFailsCanBeCorrectedAndRunAgain) {
+    auto q = Query(Site.Db(), "SELECT NOSUCH FROM ITEMS");
+    EXPECT_THROW(q->Open(), EDatabaseError);
+    EXPECT_THROW(q->Open(), EDatabaseError);
+    EXPECT_FALSE(q->Active());
+    q->SetSQLText("SELECT * FROM ITEMS WHERE VALUE > :v ORDER BY VALUE");
+    q->ParamByName("v").SetValue(99.5);
+    q->Open();
+    EXPECT_EQ(q->RecordCount(), 3);
+    EXPECT_EQ(q->FieldByName("VALUE")->Value().toDouble(), 100.0);
+    EXPECT_EQ(q->FieldByName("HOLDFLAG")->Value().toLongLong(), 0);
+    EXPECT_TRUE(q->FieldByName("ARCHIVE")->IsNull());
+    q->Close();
+    q->ParamByName("v").SetValue(200);
+    q->Open();
+    EXPECT_EQ(q->RecordCount(), 1);
+}
 } // namespace

@@ -1,0 +1,35 @@
+#pragma once
+
+#include "VqDataSet.h"
+
+#include <QSqlDatabase>
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+// Runs a statement that returns rows on an SQLite session straight through the library: rows
+// come out as values without the driver's per-row cache, and text is decoded from UTF-8 once.
+// Dataset opens are the program's most frequent reads; everything else goes through Qt SQL.
+class TVqSqliteQuery {
+public:
+    explicit TVqSqliteQuery(const QSqlDatabase& ASession);
+    ~TVqSqliteQuery();
+    TVqSqliteQuery(const TVqSqliteQuery&) = delete;
+    TVqSqliteQuery& operator=(const TVqSqliteQuery&) = delete;
+
+    // Compiles the engine's SQL with positional "?" placeholders; raises EDatabaseError.
+    void Prepare(const QString& ASql);
+    // Binds the values in order and reads every row; raises EDatabaseError.
+    void Run(const QVariantList& AValues, QList<TVqColumnDef>& AColumns, QList<TVqRecord>& ARows);
+
+private:
+    [[noreturn]] void RaiseError() const;
+    void Bind(const QVariantList& AValues);
+
+    sqlite3* FHandle = nullptr;
+    sqlite3_stmt* FStmt = nullptr;
+};
+
+// The column type and text width that an SQLite declared type ("VARCHAR(20)", "TIMESTAMP")
+// stands for: the same the PostgreSQL driver reports for the same declarations.
+void DescribeSqliteColumn(const char* ADeclaredType, TVqColumnDef& AColumn);
