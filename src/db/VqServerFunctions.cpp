@@ -76,6 +76,46 @@ void justTheTime(sqlite3_context* AContext, int, sqlite3_value** AArgs) {
         sqlite3_result_null(AContext);
 }
 
+// The standard American Soundex code: the first letter, then the codes of the following
+// consonants (B F P V 1; C G J K Q S X Z 2; D T 3; L 4; M N 5; R 6), a code repeated next to
+// itself (or across H or W) written once, vowels and Y separating, padded to four. Characters
+// other than the letters A to Z are passed over; text without such letters gives ''.
+QByteArray americanSoundex(const QByteArray& AText) {
+    //                                   ABCDEFGHIJKLMNOPQRSTUVWXYZ
+    static constexpr char LetterCodes[] = "01230120022455012623010202";
+    QByteArray result;
+    char last = 0;
+    for (char c : AText) {
+        if (c >= 'a' && c <= 'z')
+            c = char(c - 'a' + 'A');
+        if (c < 'A' || c > 'Z')
+            continue;
+        const char code = LetterCodes[c - 'A'];
+        if (result.isEmpty()) {
+            result += c;
+            last = code;
+        } else if (c == 'H' || c == 'W') {
+            continue;
+        } else if (code == '0') {
+            last = '0';
+        } else if (code != last) {
+            result += code;
+            last = code;
+            if (result.size() == 4)
+                break;
+        }
+    }
+    if (result.isEmpty())
+        return result;
+    return result.leftJustified(4, '0');
+}
+
+void soundex(sqlite3_context* AContext, int, sqlite3_value** AArgs) {
+    QByteArray text;
+    if (textArgument(AContext, AArgs[0], text))
+        resultText(AContext, americanSoundex(text));
+}
+
 using TSqliteFunction = void (*)(sqlite3_context*, int, sqlite3_value**);
 
 void createFunction(sqlite3* AHandle, const char* AName, int AArgCount, TSqliteFunction ABody,
@@ -100,6 +140,8 @@ void RegisterSqliteFunctions(TVqSQLDatabase& ADatabase) {
     createFunction(db, "fnvq_GetUniqueID", 1, getUniqueId, true);
     createFunction(db, "JustTheDate", 1, justTheDate, true);
     createFunction(db, "JustTheTime", 1, justTheTime, true);
+    // Replaces the library's own soundex(), which lets H and W separate like vowels.
+    createFunction(db, "SOUNDEX", 1, soundex, true);
 }
 
 void InstallServerFunctions() {
@@ -112,7 +154,39 @@ void InstallServerFunctions() {
 
 QStringList PostgresFunctionDDL() {
     return {
-        QStringLiteral("CREATE EXTENSION IF NOT EXISTS fuzzystrmatch"),
+        // The same standard American Soundex as on SQLite (see americanSoundex).
+        QStringLiteral("CREATE OR REPLACE FUNCTION soundex(value text) RETURNS text\n"
+                       "LANGUAGE plpgsql IMMUTABLE STRICT PARALLEL SAFE AS $$\n"
+                       "DECLARE\n"
+                       "  s constant text := upper(value);\n"
+                       "  result text := '';\n"
+                       "  ch text;\n"
+                       "  code text;\n"
+                       "  last text := '';\n"
+                       "BEGIN\n"
+                       "  FOR i IN 1..length(s) LOOP\n"
+                       "    ch := substr(s, i, 1);\n"
+                       "    CONTINUE WHEN position(ch IN 'ABCDEFGHIJKLMNOPQRSTUVWXYZ') = 0;\n"
+                       "    code := translate(ch, 'AEIOUYHWBFPVCGJKQSXZDTLMNR', "
+                       "'000000..111122222222334556');\n"
+                       "    IF result = '' THEN\n"
+                       "      result := ch;\n"
+                       "      last := code;\n"
+                       "    ELSIF code = '.' THEN\n"
+                       "      CONTINUE;\n"
+                       "    ELSIF code = '0' THEN\n"
+                       "      last := '0';\n"
+                       "    ELSIF code <> last THEN\n"
+                       "      result := result || code;\n"
+                       "      last := code;\n"
+                       "      EXIT WHEN length(result) = 4;\n"
+                       "    END IF;\n"
+                       "  END LOOP;\n"
+                       "  IF result = '' THEN\n"
+                       "    RETURN '';\n"
+                       "  END IF;\n"
+                       "  RETURN rpad(result, 4, '0');\n"
+                       "END $$"),
         QStringLiteral("CREATE OR REPLACE FUNCTION newid() RETURNS text LANGUAGE sql VOLATILE "
                        "PARALLEL SAFE AS $$ SELECT upper(gen_random_uuid()::text) $$"),
         // Groups of three hex digits from the right (the shorter one at the left), each written

@@ -15,8 +15,8 @@ class TVqSQLDatabase;
 //                            date-time values that carry only a time): SQLite
 //                            '1899-12-30 HH:MM:SS' text, PostgreSQL that timestamp; so time
 //                            parts of different days compare by time alone
-//   SOUNDEX(text)            SQLite's built-in, PostgreSQL's fuzzystrmatch
-// A NULL argument gives NULL (SOUNDEX aside: SQLite's gives '?000').
+//   SOUNDEX(text)            the standard American Soundex ('' for text without letters)
+// A NULL argument gives NULL.
 
 // Registers the functions on an open SQLite session. Raises EDatabaseError when the session is
 // not SQLite or a function cannot be registered.

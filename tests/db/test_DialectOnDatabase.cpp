@@ -163,28 +163,30 @@ TEST(ServerFunctions, DateAndTimeParts) {
         EXPECT_TRUE(QueryScalar(site.Db(), sql).isNull()) << sql;
 }
 
+// The standard American Soundex, the same on both engines.
 TEST(ServerFunctions, Soundex) {
     TTestSite site;
     const struct {
         const char* Word;
         const char* Code;
     } cases[] = {
-        {"Robert", "R163"},
-        {"Rupert", "R163"},
-        {"Tymczak", "T522"},
-        {"Pfister", "P236"},
-        {"Honeyman", "H555"},
-        {"Lee", "L000"},
-        {"O'Hara", "O600"},
-        {"washington", "W252"},
-        // Both engines let H and W separate like vowels (archive rules give A261).
-        {"Ashcraft", "A226"},
+        {"Robert", "R163"},   {"Rupert", "R163"},    {"Rubin", "R150"},
+        {"Tymczak", "T522"},  {"Pfister", "P236"},   {"Honeyman", "H555"},
+        {"Lee", "L000"},      {"O'Hara", "O600"},    {"washington", "W252"},
+        {"Jackson", "J250"},  {"Gutierrez", "G362"}, {"Ashcraft", "A261"},
+        {"Ashcroft", "A261"}, {"Burroughs", "B620"}, {"  smith ", "S530"},
+        {"Zo\u00e9", "Z000"}, {"123", ""},           {"", ""},
     };
-    for (const auto& c : cases) {
-        EXPECT_EQ(QueryScalar(site.Db(), "SELECT SOUNDEX(:w)", {c.Word}).toString(),
-                  QString(c.Code))
+    for (const auto& c : cases)
+        EXPECT_EQ(
+            QueryScalar(site.Db(), "SELECT SOUNDEX(:w)", {QString::fromUtf8(c.Word)}).toString(),
+            QString(c.Code))
             << c.Word;
-    }
+    EXPECT_TRUE(QueryScalar(site.Db(), "SELECT SOUNDEX(NULL)").isNull());
+    EXPECT_EQ(QueryScalar(site.Db(), "SELECT COUNT(*) FROM (SELECT 1 AS x) t WHERE "
+                                     "SOUNDEX('SMYTHE') = SOUNDEX('smith')")
+                  .toInt(),
+              1);
 }
 
 } // namespace
