@@ -15,6 +15,24 @@
 namespace {
 const QString OldPrefix = QStringLiteral("OLD_");
 
+// A parameter type as users read it in messages.
+QString KindOfValue(QMetaType::Type AType) {
+    switch (AType) {
+    case QMetaType::Int:
+    case QMetaType::LongLong:
+        return QStringLiteral("a whole number");
+    case QMetaType::Double:
+        return QStringLiteral("a number");
+    case QMetaType::QDate:
+    case QMetaType::QDateTime:
+        return QStringLiteral("a date");
+    case QMetaType::Bool:
+        return QStringLiteral("yes or no");
+    default:
+        return QStringLiteral("text");
+    }
+}
+
 bool SameStoredValue(const QVariant& a, const QVariant& b) {
     if (a.isNull() || b.isNull())
         return a.isNull() && b.isNull();
@@ -407,6 +425,7 @@ void TVqMSStoredProc::Prepare() {
 void TVqMSStoredProc::Run() {
     if (!FRoutinePrepared)
         Prepare();
+    CheckRoutineInputs();
     TVqRoutineCall call{Db(), Params(), QString(), QVariantList()};
     TVqServerRoutines::Find(FStoredProcName)->Body(call);
     FResultSql = call.ResultSql;
@@ -415,6 +434,33 @@ void TVqMSStoredProc::Run() {
     const QStringList names = SqlParamNames(FResultSql);
     for (int i = 0; i < names.size(); ++i)
         FResultParams.Add(TVqParam(names[i])).SetValue(call.ResultValues.value(i));
+}
+
+void TVqMSStoredProc::CheckRoutineInputs() {
+    for (int i = 0; i < Params().Count(); ++i) {
+        TVqParam& p = Params()[i];
+        if (p.Direction() != TVqParamDirection::pdInput &&
+            p.Direction() != TVqParamDirection::pdInputOutput)
+            continue;
+        if (p.IsNull()) {
+            if (p.Required())
+                throw EDatabaseError(QStringLiteral("Routine '%1': parameter '%2' is missing.")
+                                         .arg(FStoredProcName, p.Name()));
+            continue;
+        }
+        if (p.DataType() == QMetaType::UnknownType)
+            continue;
+        // The body gets the declared type; a value that does not convert is refused.
+        QVariant value = p.Value();
+        const QMetaType type(p.DataType());
+        const bool isText = value.typeId() == QMetaType::QString;
+        if (!value.convert(type) || (isText && p.Value().toString().trimmed().isEmpty() &&
+                                     p.DataType() != QMetaType::QString))
+            throw EDatabaseError(
+                QStringLiteral("Routine '%1': parameter '%2' must be %3, not '%4'.")
+                    .arg(FStoredProcName, p.Name(), KindOfValue(p.DataType()), p.AsString()));
+        p.SetValue(value);
+    }
 }
 
 void TVqMSStoredProc::ExecProc() {

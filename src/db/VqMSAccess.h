@@ -173,6 +173,8 @@ protected:
 
 private:
     void Run();
+    // Refuses missing required inputs and values that are not of a parameter's declared type.
+    void CheckRoutineInputs();
 
     QString FStoredProcName;
     bool FRoutinePrepared = false;

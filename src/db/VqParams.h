@@ -20,6 +20,12 @@ public:
     QMetaType::Type DataType() const { return FDataType; }
     void SetDataType(QMetaType::Type AType) { FDataType = AType; }
     int Size() const { return FSize; }
+    // An input that a routine cannot run without.
+    bool Required() const { return FRequired; }
+    TVqParam& SetRequired(bool AValue) {
+        FRequired = AValue;
+        return *this;
+    }
 
     const QVariant& Value() const { return FValue; }
     void SetValue(const QVariant& AValue) { FValue = AValue; }
@@ -34,6 +40,7 @@ private:
     TVqParamDirection FDirection = TVqParamDirection::pdInput;
     QMetaType::Type FDataType = QMetaType::UnknownType;
     int FSize = 0;
+    bool FRequired = false;
     QVariant FValue;
 };
 

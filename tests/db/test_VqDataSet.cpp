@@ -354,6 +354,38 @@ TEST_F(DataSet, StoredProcExposesItsParametersAndResultSet) {
     sp.Cancel();
     EXPECT_TRUE(sp.LockTableName().isEmpty());
 
+    // Inputs are checked against the routine's declaration before it runs.
+    TVqServerRoutines::Register(
+        {"vqsp_TestNeedsCount",
+         {TVqParam("Count", TVqParamDirection::pdInput, QMetaType::Int).SetRequired(true),
+          TVqParam("Since", TVqParamDirection::pdInput, QMetaType::QDateTime)},
+         [](TVqRoutineCall& ACall) {
+             EXPECT_EQ(ACall.Params.ParamByName("Count").Value().typeId(), QMetaType::Int);
+         }});
+    TVqMSStoredProc checked;
+    checked.SetConnection(&Site.Db());
+    checked.SetStoredProcName("vqsp_TestNeedsCount");
+    checked.Prepare();
+    const auto refusal = [&]() -> QString {
+        try {
+            checked.ExecProc();
+        } catch (const EDatabaseError& e) {
+            return e.Message();
+        }
+        return QString();
+    };
+    EXPECT_EQ(refusal(), "Routine 'vqsp_TestNeedsCount': parameter 'Count' is missing.");
+    checked.ParamByName("Count").SetValue("twelve");
+    EXPECT_EQ(refusal(),
+              "Routine 'vqsp_TestNeedsCount': parameter 'Count' must be a whole number, not "
+              "'twelve'.");
+    checked.ParamByName("Count").SetValue("12");
+    checked.ParamByName("Since").SetValue("not a date");
+    EXPECT_EQ(refusal(),
+              "Routine 'vqsp_TestNeedsCount': parameter 'Since' must be a date, not 'not a date'.");
+    checked.ParamByName("Since").SetValue(QDateTime(QDate(2026, 1, 2), QTime(0, 0)));
+    EXPECT_EQ(refusal(), "");
+
     TVqMSStoredProc unknown;
     unknown.SetConnection(&Site.Db());
     unknown.SetStoredProcName("vqsp_NoSuchRoutine");
