@@ -1,6 +1,7 @@
 #include "VqRecordLock.h"
 
 #include "VqFormat.h"
+#include "VqSchema.h"
 #include "VqSQLDatabase.h"
 #include "VqSqlStatement.h"
 #include "VqSystemInfo.h"
@@ -184,21 +185,15 @@ TVqSQLDatabase& TVqRecordLockStore::Session() {
     if (!FSession->Connected()) {
         FSession->Connect();
         if (FSession->Engine() == TVqEngine::SQLite)
-            FSession->ExecSQL(TableDDL(TVqEngine::SQLite));
+            if (FSession->TableRecord(QStringLiteral("RecordLocks")).isEmpty())
+                for (const auto& statement : TVqSchema::CreateTableStatements(
+                         *TVqSchema::Current().FindTable(QStringLiteral("RecordLocks")),
+                         TVqEngine::SQLite))
+                    FSession->ExecNative(statement);
     }
     return *FSession;
 }
 
-QString TVqRecordLockStore::TableDDL(TVqEngine AEngine) {
-    const QString time = AEngine == TVqEngine::PostgreSQL ? QStringLiteral("TIMESTAMP")
-                                                          : QStringLiteral("VARCHAR(19)");
-    return QStringLiteral("CREATE TABLE IF NOT EXISTS RecordLocks (LockName VARCHAR(200) NOT "
-                          "NULL PRIMARY KEY, DatabaseName VARCHAR(30), TableName VARCHAR(100), "
-                          "UniqueKey VARCHAR(22), ComputerName VARCHAR(30), UserName "
-                          "VARCHAR(30), ProgramName VARCHAR(30), TimeLocked %1, ProcessId "
-                          "BIGINT, ProcessStart VARCHAR(20))")
-        .arg(time);
-}
 
 QString TVqRecordLockStore::Acquire(const QString& ATableName, const QString& AUniqueKey) {
     const QString lockName = QStringLiteral("LOCK-%1.%2.%3")

@@ -61,9 +61,6 @@ public:
     // Gives the lock back; errors are ignored (a lost session has given it back already).
     void Release(const QString& ALockName) noexcept;
 
-    // The table that records holders (kept in the site database on PostgreSQL).
-    static QString TableDDL(TVqEngine AEngine);
-
 protected:
     TVqRecordLockStore(const QString& ASessionConnectString, const QString& ADatabaseName);
     // The store's own session, opened on first use.

@@ -269,6 +269,12 @@ TVqMSQuery* TVqSQLDatabase::CreateDataSet(QObject* AOwner) {
     return q;
 }
 
+void TVqSQLDatabase::ExecNative(const QString& ASql) {
+    QSqlQuery q(Handle());
+    if (!q.exec(ASql))
+        throw EDatabaseError(SqlErrorText(q.lastError()));
+}
+
 QSqlQuery TVqSQLDatabase::RunSql(const QString& ASql, const QVariantList& AValues) {
     QSqlQuery q(Handle());
     q.setForwardOnly(true);

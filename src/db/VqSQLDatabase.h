@@ -81,6 +81,9 @@ public:
     TVqMSQuery* CreateDataSet(QObject* AOwner = nullptr);
     // Runs a statement that returns no rows; values bound to its parameters in order.
     void ExecSQL(const QString& ASql, const QVariantList& AParams = {}) { RunSql(ASql, AParams); }
+    // Runs a statement written for this engine as it stands, past the dialect (schema
+    // statements, function bodies).
+    void ExecNative(const QString& ASql);
     // Runs canonical SQL with values bound to its placeholders in order and returns the
     // executed query, positioned before its first row.
     QSqlQuery RunSql(const QString& ASql, const QVariantList& AValues = {});

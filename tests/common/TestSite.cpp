@@ -1,6 +1,7 @@
 #include "TestSite.h"
 
-#include "VqRecordLock.h"
+#include "VqSchema.h"
+#include "VqSchemaManager.h"
 #include "VqServerFunctions.h"
 
 #include <QAtomicInteger>
@@ -57,14 +58,24 @@ TTestSite::TTestSite(TVqEngine AEngine) : FEngine(AEngine) {
         pgAdmin(QStringLiteral("CREATE DATABASE %1").arg(FDatabaseName));
         FConnectString = pgServerString() + QStringLiteral(";Initial Catalog=") + FDatabaseName;
         FDb = Connect();
-        // Native PostgreSQL text (function bodies): run as written, past the dialect.
-        for (const QString& statement : PostgresFunctionDDL()) {
-            QSqlQuery q(FDb->Handle());
-            if (!q.exec(statement))
-                throw std::runtime_error(q.lastError().text().toStdString());
-        }
-        Exec(TVqRecordLockStore::TableDDL(TVqEngine::PostgreSQL));
+        // What every connection relies on: the engine's functions and the lock table.
+        for (const QString& statement :
+             TVqSchema::EngineStatements(FEngine) +
+                 TVqSchema::CreateTableStatements(
+                     *TVqSchema::Current().FindTable(QStringLiteral("RecordLocks")), FEngine))
+            FDb->ExecNative(statement);
     }
+}
+
+void TTestSite::CreateSchema() {
+    if (FEngine == TVqEngine::PostgreSQL) {
+        // Start again from an empty database: the constructor's tables are part of the schema.
+        FDb.reset();
+        pgAdmin(QStringLiteral("DROP DATABASE %1 WITH (FORCE)").arg(FDatabaseName));
+        pgAdmin(QStringLiteral("CREATE DATABASE %1").arg(FDatabaseName));
+        FDb = Connect();
+    }
+    CreateSiteSchema(*FDb);
 }
 
 TTestSite::~TTestSite() {

@@ -26,6 +26,8 @@ public:
     TVqSQLDatabase& Db();
     // Runs statements (canonical SQL) on the shared connection.
     void Exec(const QString& ASql);
+    // Turns the site into a complete one of the current schema.
+    void CreateSchema();
 
 private:
     TVqEngine FEngine;

@@ -6,7 +6,7 @@
 //   pawn-admin check [--config FILE]      connects every program and reports each.
 #include "VqConfigInfo.h"
 #include "VqFormat.h"
-#include "VqRecordLock.h"
+#include "VqSchemaManager.h"
 #include "VqSQLDatabase.h"
 #include "VqServerFunctions.h"
 
@@ -40,17 +40,12 @@ int initSite(const QString& ASiteDir, QString AConnectString) {
     db.SetProgramName(QStringLiteral("CFG"));
     db.Options().CreateIfMissing = true;
     db.SetConnectString(AConnectString);
+    CreateSiteSchema(db);
     {
         TVqTransaction t(db);
-        db.ExecSQL(QStringLiteral("CREATE TABLE ConnectLib (ProgramID VARCHAR(30) NOT NULL PRIMARY "
-                                  "KEY, ConnString VARCHAR(500), UseInitial INTEGER DEFAULT 0, "
-                                  "HelpFile VARCHAR(255), LogFile VARCHAR(255))"));
-        if (db.Engine() == TVqEngine::PostgreSQL)
-            db.ExecSQL(TVqRecordLockStore::TableDDL(TVqEngine::PostgreSQL));
         for (const char* program : SitePrograms)
-            db.ExecSQL(
-                QStringLiteral("INSERT INTO ConnectLib (ProgramID, UseInitial) VALUES (:p, 1)"),
-                {QString::fromLatin1(program)});
+            db.ExecSQL(QStringLiteral("INSERT INTO ConnectLib (ProgramID, UseInitial) VALUES (:p, 1)"),
+                       {QString::fromLatin1(program)});
         t.Commit();
     }
 

@@ -1,0 +1,214 @@
+#include "VqSchema.h"
+
+#include "VqErrors.h"
+#include "VqServerFunctions.h"
+
+#include <QRegularExpression>
+
+namespace {
+TVqColumnDecl column(const QString& AName, TVqColumnType AType, int ASize = 0) {
+    TVqColumnDecl c;
+    c.Name = AName;
+    c.Type = AType;
+    c.Size = ASize;
+    return c;
+}
+
+QStringList splitColumns(const QString& AColumns) {
+    QStringList result;
+    for (const auto& c : AColumns.split(QLatin1Char(','), Qt::SkipEmptyParts))
+        result.append(c.trimmed());
+    return result;
+}
+
+// Column names are quoted in the statements that create them, as some are keywords (PRIMARY,
+// USER); PostgreSQL keeps its usual lower case, so unquoted names in queries still match.
+QString quoted(const QString& AName, TVqEngine AEngine) {
+    return QLatin1Char('"') + (AEngine == TVqEngine::PostgreSQL ? AName.toLower() : AName) +
+           QLatin1Char('"');
+}
+
+// Letter case is ignored by text comparisons everywhere, as users expect: SQLite's NOCASE,
+// and on PostgreSQL a case-insensitive ICU collation.
+const char PgNoCase[] = "vq_nocase";
+
+QString columnType(const TVqColumnDecl& AColumn, TVqEngine AEngine) {
+    const bool pg = AEngine == TVqEngine::PostgreSQL;
+    const QString noCase = pg ? QStringLiteral(" COLLATE %1").arg(QLatin1String(PgNoCase))
+                              : QStringLiteral(" COLLATE NOCASE");
+    switch (AColumn.Type) {
+    case TVqColumnType::Key:
+        return QStringLiteral("VARCHAR(%1)").arg(AColumn.Size);
+    case TVqColumnType::Text:
+        return QStringLiteral("VARCHAR(%1)").arg(AColumn.Size) + noCase;
+    case TVqColumnType::Memo:
+        return QStringLiteral("TEXT") + noCase;
+    case TVqColumnType::Integer:
+    case TVqColumnType::YesNo:
+        return QStringLiteral("INTEGER");
+    case TVqColumnType::BigInt:
+        return QStringLiteral("BIGINT");
+    case TVqColumnType::Float:
+        return QStringLiteral("DOUBLE PRECISION");
+    case TVqColumnType::DateTime:
+        return QStringLiteral("TIMESTAMP");
+    case TVqColumnType::Blob:
+        return pg ? QStringLiteral("BYTEA") : QStringLiteral("BLOB");
+    }
+    return QString();
+}
+
+QString indexName(const TVqTableDecl& ATable, const TVqIndexDecl& AIndex) {
+    static const QHash<TVqIndexKind, QString> prefixes{{TVqIndexKind::Plain, "ix"},
+                                                       {TVqIndexKind::Unique, "ux"},
+                                                       {TVqIndexKind::Search, "sx"},
+                                                       {TVqIndexKind::Soundex, "snx"}};
+    return prefixes.value(AIndex.Kind) + u'_' + ATable.Name + u'_' + AIndex.Columns.join(u'_');
+}
+
+QStringList indexStatements(const TVqTableDecl& ATable, const TVqIndexDecl& AIndex,
+                            TVqEngine AEngine) {
+    const bool pg = AEngine == TVqEngine::PostgreSQL;
+    const QString name = indexName(ATable, AIndex).toLower();
+    QStringList columns;
+    for (const auto& c : AIndex.Columns)
+        columns.append(quoted(c, AEngine));
+    const QString list = columns.join(QStringLiteral(", "));
+    switch (AIndex.Kind) {
+    case TVqIndexKind::Plain:
+        return {QStringLiteral("CREATE INDEX %1 ON %2 (%3)").arg(name, ATable.Name, list)};
+    case TVqIndexKind::Unique:
+        return {QStringLiteral("CREATE UNIQUE INDEX %1 ON %2 (%3)").arg(name, ATable.Name, list)};
+    case TVqIndexKind::Search:
+        // SQLite's LIKE ignores case and uses a NOCASE index; PostgreSQL's prefix searches run
+        // on upper-cased text in byte order (see the dialect), which needs an index of its own.
+        if (!pg)
+            return {QStringLiteral("CREATE INDEX %1 ON %2 (%3)").arg(name, ATable.Name, list)};
+        return {QStringLiteral("CREATE INDEX %1 ON %2 (%3)").arg(name, ATable.Name, list),
+                QStringLiteral("CREATE INDEX %1_like ON %2 ((upper(%3)) COLLATE \"C\")")
+                    .arg(name, ATable.Name, list)};
+    case TVqIndexKind::Soundex:
+        return {QStringLiteral("CREATE INDEX %1 ON %2 ((SOUNDEX(%3)))").arg(name, ATable.Name, list)};
+    }
+    return {};
+}
+
+// "{DaysAgo:N}" in a view: the current local date and time less N days.
+QString expandViewPlaceholders(const QString& ASelect, TVqEngine AEngine) {
+    static const QRegularExpression daysAgo(QStringLiteral("\\{DaysAgo:(\\d+)\\}"));
+    QString result = ASelect;
+    QRegularExpressionMatch m;
+    while ((m = daysAgo.match(result)).hasMatch()) {
+        const QString days = m.captured(1);
+        result.replace(m.capturedStart(), m.capturedLength(),
+                       AEngine == TVqEngine::PostgreSQL
+                           ? QStringLiteral("(LOCALTIMESTAMP - INTERVAL '%1 days')").arg(days)
+                           : QStringLiteral("datetime('now', 'localtime', '-%1 days')").arg(days));
+    }
+    return result;
+}
+} // namespace
+
+TVqColumnDecl Key(const QString& AName) { return column(AName, TVqColumnType::Key, 22); }
+TVqColumnDecl ExactText(const QString& AName, int ASize) {
+    return column(AName, TVqColumnType::Key, ASize);
+}
+TVqColumnDecl Text(const QString& AName, int ASize) {
+    return column(AName, TVqColumnType::Text, ASize);
+}
+TVqColumnDecl Memo(const QString& AName) { return column(AName, TVqColumnType::Memo); }
+TVqColumnDecl Integer(const QString& AName) { return column(AName, TVqColumnType::Integer); }
+TVqColumnDecl BigInt(const QString& AName) { return column(AName, TVqColumnType::BigInt); }
+TVqColumnDecl YesNo(const QString& AName, bool ADefault) {
+    return WithDefault(column(AName, TVqColumnType::YesNo), ADefault ? "1" : "0");
+}
+TVqColumnDecl Float(const QString& AName) { return column(AName, TVqColumnType::Float); }
+TVqColumnDecl DateTime(const QString& AName) { return column(AName, TVqColumnType::DateTime); }
+TVqColumnDecl Blob(const QString& AName) { return column(AName, TVqColumnType::Blob); }
+
+TVqColumnDecl NotNull(TVqColumnDecl AColumn) {
+    AColumn.NotNull = true;
+    return AColumn;
+}
+
+TVqColumnDecl WithDefault(TVqColumnDecl AColumn, const QString& ADefault) {
+    AColumn.Default = ADefault;
+    return AColumn;
+}
+
+TVqIndexDecl Index(const QString& AColumns) {
+    return {splitColumns(AColumns), TVqIndexKind::Plain};
+}
+TVqIndexDecl UniqueIndex(const QString& AColumns) {
+    return {splitColumns(AColumns), TVqIndexKind::Unique};
+}
+TVqIndexDecl SearchIndex(const QString& AColumn) { return {{AColumn}, TVqIndexKind::Search}; }
+TVqIndexDecl SoundexIndex(const QString& AColumn) { return {{AColumn}, TVqIndexKind::Soundex}; }
+
+TVqSchema::TVqSchema() {
+    for (const auto& group : {SiteTables(), ConfigTables(), AccessTables(), PawnTables(),
+                              RecordsTables(), ImportTables(), AttachmentTables()})
+        FTables += group;
+    FViews = SiteViews();
+}
+
+const TVqSchema& TVqSchema::Current() {
+    static const TVqSchema schema;
+    return schema;
+}
+
+int TVqSchema::Version() { return 1; }
+
+const TVqTableDecl* TVqSchema::FindTable(const QString& AName) const {
+    for (const auto& t : FTables)
+        if (t.Name.compare(AName, Qt::CaseInsensitive) == 0)
+            return &t;
+    return nullptr;
+}
+
+QStringList TVqSchema::CreateTableStatements(const TVqTableDecl& ATable, TVqEngine AEngine) {
+    QStringList parts;
+    for (const auto& c : ATable.Columns) {
+        QString part = quoted(c.Name, AEngine) + u' ' + columnType(c, AEngine);
+        if (c.NotNull)
+            part += QStringLiteral(" NOT NULL");
+        if (!c.Default.isEmpty())
+            part += QStringLiteral(" DEFAULT ") + c.Default;
+        parts.append(part);
+    }
+    if (!ATable.PrimaryKey.isEmpty()) {
+        QStringList key;
+        for (const auto& c : ATable.PrimaryKey)
+            key.append(quoted(c, AEngine));
+        parts.append(QStringLiteral("PRIMARY KEY (%1)").arg(key.join(QStringLiteral(", "))));
+    }
+    QStringList statements{QStringLiteral("CREATE TABLE %1 (\n  %2\n)")
+                               .arg(ATable.Name, parts.join(QStringLiteral(",\n  ")))};
+    for (const auto& index : ATable.Indexes)
+        statements += indexStatements(ATable, index, AEngine);
+    return statements;
+}
+
+QString TVqSchema::CreateViewStatement(const TVqViewDecl& AView, TVqEngine AEngine) {
+    return TVqSqlDialect(AEngine).Rewrite(QStringLiteral("CREATE VIEW %1 AS\n%2")
+                                              .arg(AView.Name,
+                                                   expandViewPlaceholders(AView.Select, AEngine)));
+}
+
+QStringList TVqSchema::EngineStatements(TVqEngine AEngine) {
+    if (AEngine != TVqEngine::PostgreSQL)
+        return {};
+    return QStringList{QStringLiteral("CREATE COLLATION IF NOT EXISTS %1 (provider = icu, "
+                                      "locale = 'und-u-ks-level2', deterministic = false)")
+                           .arg(QLatin1String(PgNoCase))} +
+           PostgresFunctionDDL();
+}
+
+QStringList TVqSchema::CreateStatements(TVqEngine AEngine) const {
+    QStringList statements = EngineStatements(AEngine);
+    for (const auto& t : FTables)
+        statements += CreateTableStatements(t, AEngine);
+    for (const auto& v : FViews)
+        statements.append(CreateViewStatement(v, AEngine));
+    return statements;
+}

@@ -1,0 +1,3 @@
+#include "VqSchema.h"
+
+QList<TVqTableDecl> ConfigTables() { return {}; }

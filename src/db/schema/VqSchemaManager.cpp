@@ -1,0 +1,63 @@
+#include "VqSchemaManager.h"
+
+#include "VqErrors.h"
+#include "VqSQLDatabase.h"
+#include "VqSchema.h"
+
+#include <QDateTime>
+#include <QSqlQuery>
+
+namespace {
+void recordVersion(TVqSQLDatabase& ADatabase, int AVersion, const QString& AComment) {
+    ADatabase.ExecSQL(
+        QStringLiteral("INSERT INTO SchemaVersion (Version, Applied, Comment) VALUES (?, ?, ?)"),
+        {AVersion, QDateTime::currentDateTime(), AComment.left(200)});
+}
+} // namespace
+
+const QList<TVqMigration>& SchemaMigrations() {
+    // Version 1 is the first schema; steps to later versions are added here.
+    static const QList<TVqMigration> steps;
+    return steps;
+}
+
+int SiteSchemaVersion(TVqSQLDatabase& ADatabase) {
+    if (ADatabase.TableRecord(QStringLiteral("SchemaVersion")).isEmpty())
+        return 0;
+    QSqlQuery q = ADatabase.RunSql(QStringLiteral("SELECT MAX(Version) FROM SchemaVersion"));
+    return q.next() ? q.value(0).toInt() : 0;
+}
+
+void CreateSiteSchema(TVqSQLDatabase& ADatabase) {
+    if (SiteSchemaVersion(ADatabase) != 0)
+        throw EDatabaseError(QStringLiteral("The database already holds a site."));
+    TVqTransaction t(ADatabase);
+    for (const auto& statement : TVqSchema::Current().CreateStatements(ADatabase.Engine()))
+        ADatabase.ExecNative(statement);
+    recordVersion(ADatabase, TVqSchema::Version(), QStringLiteral("Site created"));
+    t.Commit();
+}
+
+int UpgradeSiteSchema(TVqSQLDatabase& ADatabase, const QList<TVqMigration>& AMigrations,
+                      int ATargetVersion) {
+    const int target = ATargetVersion < 0 ? TVqSchema::Version() : ATargetVersion;
+    const int version = SiteSchemaVersion(ADatabase);
+    if (version == 0)
+        throw EDatabaseError(QStringLiteral("The database holds no site to upgrade."));
+    if (version > target)
+        throw EDatabaseError(
+            QStringLiteral("The site has schema version %1; this program knows versions up to %2.")
+                .arg(version)
+                .arg(target));
+    int applied = 0;
+    for (const auto& step : AMigrations) {
+        if (step.Version <= version || step.Version > target)
+            continue;
+        TVqTransaction t(ADatabase);
+        step.Apply(ADatabase);
+        recordVersion(ADatabase, step.Version, step.Comment);
+        t.Commit();
+        ++applied;
+    }
+    return applied;
+}

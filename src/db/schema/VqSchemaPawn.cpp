@@ -1,0 +1,63 @@
+#include "VqSchema.h"
+
+QList<TVqTableDecl> PawnTables() {
+    return {
+        // A pawn ticket: the shop's transaction with one customer.
+        {"PAWN_FRM",
+         {Text("PAWNTICKNO", 15), Text("BORSKBID", 15), Text("BBUSINESS", 30),
+          Text("CONTROLNO", 15), DateTime("TRANSDATE"), Text("TRANSTIME", 5),
+          Text("TRANSTYPE", 10), Text("ORSKID", 15), Text("LNAME", 20), Text("FNAME", 15),
+          Text("MNAME", 15), Text("TITLE", 5), DateTime("DOB"), Text("RACE", 1), Text("SEX", 1),
+          DateTime("ENTERD"), Text("ENTERT", 5), Text("ENTERBY", 10), NotNull(Key("UNIQUEKEY"))},
+         {"UNIQUEKEY"},
+         {UniqueIndex("PAWNTICKNO"), SearchIndex("PAWNTICKNO"), SearchIndex("LNAME"),
+          SoundexIndex("LNAME"), SearchIndex("FNAME"), SearchIndex("BBUSINESS"),
+          SearchIndex("BORSKBID"), SearchIndex("CONTROLNO"), SearchIndex("ORSKID"),
+          Index("TRANSDATE"), Index("DOB")}},
+        // The property items of a ticket.
+        {"PAWN_PRP",
+         {Text("PAWNTICKNO", 15), DateTime("TRANSDATE"), Text("TRANSTIME", 5), Text("CODE", 2),
+          Text("UCRSTATUS", 1), Text("ARTICLE", 25), Text("DESCRIPT", 40), Text("SERNO", 20),
+          Text("OAN", 20), Text("MODELNO", 20), Text("BRAND", 40), Float("VALUE"),
+          Text("NCICTYPE", 1), Text("NCICCODE", 10), Integer("VALRECOVER"),
+          DateTime("RECOVERED"), Float("PRICE"), NotNull(Key("UNIQUEKEY")), YesNo("HOLDFLAG"),
+          Key("FK_PropertyType")},
+         {"UNIQUEKEY"},
+         {SearchIndex("PAWNTICKNO"), SearchIndex("DESCRIPT"), SearchIndex("SERNO"),
+          SearchIndex("OAN"), SearchIndex("BRAND"), SearchIndex("MODELNO"), Index("CODE, TRANSDATE"),
+          Index("FK_PropertyType")}},
+        // A pawned item matched to reported stolen property.
+        {"PAWN_HIT",
+         {NotNull(Key("UNIQUEKEY")), Text("PAWNREPNO", 15), Key("PROPERTYKEY"),
+          Text("REPORTNO", 15), Key("OFFPROPKEY"), DateTime("DATE"), Text("TIME", 5),
+          Text("DESCRIPT", 150), Memo("HITTEXT"), Integer("HITSTATUS"), Text("ARCHIVE", 1)},
+         {"UNIQUEKEY"},
+         {Index("PAWNREPNO, HITSTATUS"), Index("PROPERTYKEY"), Index("DATE, TIME")}},
+        // The last ticket each user entered, to pre-fill the next one.
+        {"PAWN_USR",
+         {Text("USERNAME", 30), NotNull(Key("UNIQUEKEY")), Text("BORSKBID", 15),
+          Text("BBUSINESS", 30), Text("CONTROLNO", 15), DateTime("TRANSDATE"),
+          Text("TRANSTIME", 5), Text("TRANSTYPE", 10)},
+         {"UNIQUEKEY"},
+         {UniqueIndex("USERNAME")}},
+        // Events of the pawn module (the purge writes here).
+        {"ErrorPwn",
+         {DateTime("Date"), Text("time", 5), Text("user", 30), Text("errortype", 30),
+          Memo("errormess"), NotNull(Key("uniquekey"))},
+         {"uniquekey"},
+         {Index("Date")}},
+    };
+}
+
+QList<TVqViewDecl> SiteViews() {
+    return {
+        // Gun items more than 60 days old that nobody chose to retain.
+        {"vwvq_PurgablePawnRecords",
+         "SELECT f.LName, f.FName, f.MName, f.DOB, f.Race, f.Sex, p.Article, p.Descript, "
+         "p.Brand, p.ModelNo, p.UniqueKey, p.PawnTickNo\n"
+         "FROM PAWN_PRP p\n"
+         "JOIN PAWN_FRM f ON f.PAWNTICKNO = p.PAWNTICKNO\n"
+         "WHERE p.CODE = 'G' AND p.TRANSDATE < {DaysAgo:60}\n"
+         "  AND (p.HOLDFLAG IS NULL OR p.HOLDFLAG <> 1)"},
+    };
+}
