@@ -1,8 +1,8 @@
 #include "VqRecordLock.h"
 
 #include "VqFormat.h"
-#include "VqSchema.h"
 #include "VqSQLDatabase.h"
+#include "VqSchema.h"
 #include "VqSqlStatement.h"
 #include "VqSystemInfo.h"
 
@@ -193,7 +193,6 @@ TVqSQLDatabase& TVqRecordLockStore::Session() {
     }
     return *FSession;
 }
-
 
 QString TVqRecordLockStore::Acquire(const QString& ATableName, const QString& AUniqueKey) {
     const QString lockName = QStringLiteral("LOCK-%1.%2.%3")

@@ -7,6 +7,7 @@
 
 #include <QAtomicInteger>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -273,6 +274,8 @@ void TVqSQLDatabase::ExecNative(const QString& ASql) {
     QSqlQuery q(Handle());
     if (!q.exec(ASql))
         throw EDatabaseError(SqlErrorText(q.lastError()));
+    // Statements run this way change tables; their columns are read again when asked for.
+    FTableRecords.clear();
 }
 
 QSqlQuery TVqSQLDatabase::RunSql(const QString& ASql, const QVariantList& AValues) {
@@ -280,17 +283,23 @@ QSqlQuery TVqSQLDatabase::RunSql(const QString& ASql, const QVariantList& AValue
     q.setForwardOnly(true);
     bool prepared = false;
     ExecSqlText(*this, q, PrepareSqlText(Dialect(), ASql), AValues, prepared);
+    static const QRegularExpression ddl(QStringLiteral("^\\s*(ALTER|CREATE|DROP)\\b"),
+                                        QRegularExpression::CaseInsensitiveOption);
+    if (ddl.match(ASql).hasMatch())
+        FTableRecords.clear();
     return q;
 }
 
 QSqlRecord TVqSQLDatabase::TableRecord(const QString& ATableName) {
     const QString key = ATableName.toLower();
     auto it = FTableRecords.find(key);
-    if (it == FTableRecords.end()) {
-        const QString name = Engine() == TVqEngine::PostgreSQL ? key : ATableName;
-        it = FTableRecords.insert(key, Handle().record(name));
-    }
-    return *it;
+    if (it != FTableRecords.end())
+        return *it;
+    const QSqlRecord record = Handle().record(Engine() == TVqEngine::PostgreSQL ? key : ATableName);
+    // A table not there yet may be created later in the session; only found ones are kept.
+    if (!record.isEmpty())
+        FTableRecords.insert(key, record);
+    return record;
 }
 
 std::shared_ptr<TVqRecordLockStore> TVqSQLDatabase::LockStore() {

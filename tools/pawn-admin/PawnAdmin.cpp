@@ -6,8 +6,8 @@
 //   pawn-admin check [--config FILE]      connects every program and reports each.
 #include "VqConfigInfo.h"
 #include "VqFormat.h"
-#include "VqSchemaManager.h"
 #include "VqSQLDatabase.h"
+#include "VqSchemaManager.h"
 #include "VqServerFunctions.h"
 
 #include <QCommandLineParser>
@@ -44,8 +44,9 @@ int initSite(const QString& ASiteDir, QString AConnectString) {
     {
         TVqTransaction t(db);
         for (const char* program : SitePrograms)
-            db.ExecSQL(QStringLiteral("INSERT INTO ConnectLib (ProgramID, UseInitial) VALUES (:p, 1)"),
-                       {QString::fromLatin1(program)});
+            db.ExecSQL(
+                QStringLiteral("INSERT INTO ConnectLib (ProgramID, UseInitial) VALUES (:p, 1)"),
+                {QString::fromLatin1(program)});
         t.Commit();
     }
 

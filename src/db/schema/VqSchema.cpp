@@ -88,7 +88,8 @@ QStringList indexStatements(const TVqTableDecl& ATable, const TVqIndexDecl& AInd
                 QStringLiteral("CREATE INDEX %1_like ON %2 ((upper(%3)) COLLATE \"C\")")
                     .arg(name, ATable.Name, list)};
     case TVqIndexKind::Soundex:
-        return {QStringLiteral("CREATE INDEX %1 ON %2 ((SOUNDEX(%3)))").arg(name, ATable.Name, list)};
+        return {
+            QStringLiteral("CREATE INDEX %1 ON %2 ((SOUNDEX(%3)))").arg(name, ATable.Name, list)};
     }
     return {};
 }
@@ -109,22 +110,36 @@ QString expandViewPlaceholders(const QString& ASelect, TVqEngine AEngine) {
 }
 } // namespace
 
-TVqColumnDecl Key(const QString& AName) { return column(AName, TVqColumnType::Key, 22); }
+TVqColumnDecl Key(const QString& AName) {
+    return column(AName, TVqColumnType::Key, 22);
+}
 TVqColumnDecl ExactText(const QString& AName, int ASize) {
     return column(AName, TVqColumnType::Key, ASize);
 }
 TVqColumnDecl Text(const QString& AName, int ASize) {
     return column(AName, TVqColumnType::Text, ASize);
 }
-TVqColumnDecl Memo(const QString& AName) { return column(AName, TVqColumnType::Memo); }
-TVqColumnDecl Integer(const QString& AName) { return column(AName, TVqColumnType::Integer); }
-TVqColumnDecl BigInt(const QString& AName) { return column(AName, TVqColumnType::BigInt); }
+TVqColumnDecl Memo(const QString& AName) {
+    return column(AName, TVqColumnType::Memo);
+}
+TVqColumnDecl Integer(const QString& AName) {
+    return column(AName, TVqColumnType::Integer);
+}
+TVqColumnDecl BigInt(const QString& AName) {
+    return column(AName, TVqColumnType::BigInt);
+}
 TVqColumnDecl YesNo(const QString& AName, bool ADefault) {
     return WithDefault(column(AName, TVqColumnType::YesNo), ADefault ? "1" : "0");
 }
-TVqColumnDecl Float(const QString& AName) { return column(AName, TVqColumnType::Float); }
-TVqColumnDecl DateTime(const QString& AName) { return column(AName, TVqColumnType::DateTime); }
-TVqColumnDecl Blob(const QString& AName) { return column(AName, TVqColumnType::Blob); }
+TVqColumnDecl Float(const QString& AName) {
+    return column(AName, TVqColumnType::Float);
+}
+TVqColumnDecl DateTime(const QString& AName) {
+    return column(AName, TVqColumnType::DateTime);
+}
+TVqColumnDecl Blob(const QString& AName) {
+    return column(AName, TVqColumnType::Blob);
+}
 
 TVqColumnDecl NotNull(TVqColumnDecl AColumn) {
     AColumn.NotNull = true;
@@ -142,8 +157,12 @@ TVqIndexDecl Index(const QString& AColumns) {
 TVqIndexDecl UniqueIndex(const QString& AColumns) {
     return {splitColumns(AColumns), TVqIndexKind::Unique};
 }
-TVqIndexDecl SearchIndex(const QString& AColumn) { return {{AColumn}, TVqIndexKind::Search}; }
-TVqIndexDecl SoundexIndex(const QString& AColumn) { return {{AColumn}, TVqIndexKind::Soundex}; }
+TVqIndexDecl SearchIndex(const QString& AColumn) {
+    return {{AColumn}, TVqIndexKind::Search};
+}
+TVqIndexDecl SoundexIndex(const QString& AColumn) {
+    return {{AColumn}, TVqIndexKind::Soundex};
+}
 
 TVqSchema::TVqSchema() {
     for (const auto& group : {SiteTables(), ConfigTables(), AccessTables(), PawnTables(),
@@ -157,7 +176,9 @@ const TVqSchema& TVqSchema::Current() {
     return schema;
 }
 
-int TVqSchema::Version() { return 1; }
+int TVqSchema::Version() {
+    return 1;
+}
 
 const TVqTableDecl* TVqSchema::FindTable(const QString& AName) const {
     for (const auto& t : FTables)
@@ -190,9 +211,9 @@ QStringList TVqSchema::CreateTableStatements(const TVqTableDecl& ATable, TVqEngi
 }
 
 QString TVqSchema::CreateViewStatement(const TVqViewDecl& AView, TVqEngine AEngine) {
-    return TVqSqlDialect(AEngine).Rewrite(QStringLiteral("CREATE VIEW %1 AS\n%2")
-                                              .arg(AView.Name,
-                                                   expandViewPlaceholders(AView.Select, AEngine)));
+    return TVqSqlDialect(AEngine).Rewrite(
+        QStringLiteral("CREATE VIEW %1 AS\n%2")
+            .arg(AView.Name, expandViewPlaceholders(AView.Select, AEngine)));
 }
 
 QStringList TVqSchema::EngineStatements(TVqEngine AEngine) {

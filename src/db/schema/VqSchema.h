@@ -77,13 +77,13 @@ TVqIndexDecl SearchIndex(const QString& AColumn);
 TVqIndexDecl SoundexIndex(const QString& AColumn);
 
 // The table groups, each declared in a file of its own.
-QList<TVqTableDecl> SiteTables();        // connections, locks, schema version
-QList<TVqTableDecl> ConfigTables();      // agencies, numbering, shared settings, code lists
-QList<TVqTableDecl> AccessTables();      // employees, users, sign-in, access levels, searches
-QList<TVqTableDecl> PawnTables();        // tickets, items, hits, last entries, event log
-QList<TVqTableDecl> RecordsTables();     // name and business index, offense and arrest records
-QList<TVqTableDecl> ImportTables();      // import configuration and staging
-QList<TVqTableDecl> AttachmentTables();  // attachment stores
+QList<TVqTableDecl> SiteTables();       // connections, locks, schema version
+QList<TVqTableDecl> ConfigTables();     // agencies, numbering, shared settings, code lists
+QList<TVqTableDecl> AccessTables();     // employees, users, sign-in, access levels, searches
+QList<TVqTableDecl> PawnTables();       // tickets, items, hits, last entries, event log
+QList<TVqTableDecl> RecordsTables();    // name and business index, offense and arrest records
+QList<TVqTableDecl> ImportTables();     // import configuration and staging
+QList<TVqTableDecl> AttachmentTables(); // attachment stores
 QList<TVqViewDecl> SiteViews();
 
 class TVqSchema {

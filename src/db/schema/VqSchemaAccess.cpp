@@ -1,3 +1,5 @@
 #include "VqSchema.h"
 
-QList<TVqTableDecl> AccessTables() { return {}; }
+QList<TVqTableDecl> AccessTables() {
+    return {};
+}

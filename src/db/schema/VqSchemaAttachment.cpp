@@ -1,3 +1,5 @@
 #include "VqSchema.h"
 
-QList<TVqTableDecl> AttachmentTables() { return {}; }
+QList<TVqTableDecl> AttachmentTables() {
+    return {};
+}

@@ -1,3 +1,5 @@
 #include "VqSchema.h"
 
-QList<TVqTableDecl> ConfigTables() { return {}; }
+QList<TVqTableDecl> ConfigTables() {
+    return {};
+}

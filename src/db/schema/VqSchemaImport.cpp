@@ -1,3 +1,5 @@
 #include "VqSchema.h"
 
-QList<TVqTableDecl> ImportTables() { return {}; }
+QList<TVqTableDecl> ImportTables() {
+    return {};
+}

@@ -1,3 +1,5 @@
 #include "VqSchema.h"
 
-QList<TVqTableDecl> RecordsTables() { return {}; }
+QList<TVqTableDecl> RecordsTables() {
+    return {};
+}

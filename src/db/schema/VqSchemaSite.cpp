@@ -11,9 +11,8 @@ QList<TVqTableDecl> SiteTables() {
         // Who holds each record lock (the lock itself is the server session's).
         {"RecordLocks",
          {NotNull(ExactText("LockName", 200)), Text("DatabaseName", 30), Text("TableName", 100),
-          Key("UniqueKey"), Text("ComputerName", 30), Text("UserName", 30),
-          Text("ProgramName", 30), DateTime("TimeLocked"), BigInt("ProcessId"),
-          Text("ProcessStart", 20)},
+          Key("UniqueKey"), Text("ComputerName", 30), Text("UserName", 30), Text("ProgramName", 30),
+          DateTime("TimeLocked"), BigInt("ProcessId"), Text("ProcessStart", 20)},
          {"LockName"},
          {}},
         // The schema version of the site and when each step was applied.
