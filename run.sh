@@ -5,7 +5,7 @@ cd "$(dirname "$0")"
 source scripts/common.sh
 ensure_packages
 build
-if [ ! -f demo/Velqora.Cfg/Velqora.ini ]; then
+if [ ! -d demo ]; then
     build/tools/pawn-admin/pawn-admin init --site demo
 fi
 exec build/src/app/pawn --config demo/Velqora.Cfg/Velqora.ini "$@"

@@ -1,9 +1,14 @@
 // pawn-admin: the administrators' command line.
-//   pawn-admin init --site DIR [--connect CONNECTION-STRING]
+//   pawn-admin init --site DIR [--postgres CONNECTION-STRING] [--agency ABBR]
+//                   [--agency-name NAME]
 //       creates a site: its configuration file DIR/Velqora.Cfg/Velqora.ini and its database
-//       (by default the SQLite file DIR/site.db) with the program connection table.
+//       (the SQLite file DIR/data/site.db, or the PostgreSQL database given).
+//   pawn-admin config [--config FILE]     the configuration file and every program's connection
 //   pawn-admin programs [--config FILE]   lists the programs the site connects.
 //   pawn-admin check [--config FILE]      connects every program and reports each.
+//   pawn-admin upgrade [--config FILE]    brings the site's schema to this program's version.
+// A refusal (bad arguments, a site folder that exists, a server that cannot be reached) prints
+// one line and exits with status 2; other failures exit with status 1.
 #include "VqConfigInfo.h"
 #include "VqFormat.h"
 #include "VqSQLDatabase.h"
@@ -15,31 +20,63 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <iostream>
 
 namespace {
 // Every program of the records system reaches the one site database through the file's own
 // connection string.
-const char* const SitePrograms[] = {"ACCESS", "ARREST", "CAD",  "CFG", "EMPMAST",
-                                    "MBI",    "MNI",    "PAWN", "RMS", "VQADMIN"};
+const char* const SitePrograms[] = {"ARREST", "CAD",     "CFG",        "EMPMAST",
+                                    "MBI",    "MCT_WEB", "MNI",        "OFFENSE",
+                                    "PAWN",   "RMS",     "UserAccess", "VQADMIN"};
+
+// A refusal: said in one line, exit status 2.
+class ERefused : public EVqError {
+public:
+    using EVqError::EVqError;
+};
+
+// The agency abbreviation starts every document number (abbreviation, year, type, sequence:
+// at most 15 characters), so it is kept short and plain.
+QString checkedAgency(const QString& AAbbrev) {
+    const QString abbrev = AAbbrev.trimmed().toUpper();
+    static const QRegularExpression valid(QStringLiteral("^[A-Z0-9]{2,4}$"));
+    if (!valid.match(abbrev).hasMatch())
+        throw ERefused(QStringLiteral("The agency abbreviation must be 2 to 4 letters or digits, "
+                                      "not '%1'.")
+                           .arg(AAbbrev));
+    return abbrev;
+}
+
+QString withoutPassword(const QString& AConnectString) {
+    return TVelqoraIni::ApplyConnectionStringOverlay(AConnectString, QStringLiteral("Password="));
+}
 
 int initSite(const QString& ASiteDir, QString AConnectString) {
     const QDir site(QFileInfo(ASiteDir).absoluteFilePath());
+    if (site.exists())
+        throw ERefused(QStringLiteral("The folder %1 exists already; a site is made in a new "
+                                      "folder.")
+                           .arg(site.path()));
     const QString iniFile = site.filePath(QStringLiteral("Velqora.Cfg/Velqora.ini"));
-    if (QFileInfo::exists(iniFile))
-        throw EVqError(QStringLiteral("A site already exists at %1.").arg(site.path()));
     if (AConnectString.isEmpty())
         AConnectString = QStringLiteral("Provider=SQLite;Data Source=%1")
-                             .arg(site.filePath(QStringLiteral("site.db")));
-    if (!site.mkpath(QStringLiteral("Velqora.Cfg")) || !site.mkpath(QStringLiteral("Logs")) ||
-        !site.mkpath(QStringLiteral("Lib")) || !site.mkpath(QStringLiteral("Help")))
-        throw EVqError(
-            QStringLiteral("Cannot create the folders of the site at %1.").arg(site.path()));
-
+                             .arg(site.filePath(QStringLiteral("data/site.db")));
     TVqSQLDatabase db;
     db.SetProgramName(QStringLiteral("CFG"));
     db.Options().CreateIfMissing = true;
     db.SetConnectString(AConnectString);
+    if (db.Engine() == TVqEngine::PostgreSQL) {
+        try {
+            db.Connect();
+        } catch (const EVqError& e) {
+            throw ERefused(e.Message());
+        }
+    }
+    for (const char* folder : {"Velqora.Cfg", "data", "Logs", "Lib", "Help"})
+        if (!site.mkpath(QString::fromLatin1(folder)))
+            throw EVqError(
+                QStringLiteral("Cannot create the folders of the site at %1.").arg(site.path()));
     CreateSiteSchema(db);
     {
         TVqTransaction t(db);
@@ -60,6 +97,31 @@ int initSite(const QString& ASiteDir, QString AConnectString) {
                   .arg(AConnectString)
                   .toUtf8());
     std::cout << "Created the site " << site.path().toStdString() << "\n";
+    return 0;
+}
+
+int showConfig() {
+    TVqConfigInfo config;
+    std::cout << "Configuration file: " << config.VelqoraIni().toStdString() << "\n";
+    std::cout << "Base connection: " << withoutPassword(config.ConnectionString()).toStdString()
+              << "\n";
+    QStringList programs;
+    config.GetProgramList(programs);
+    for (const auto& p : programs)
+        std::cout << p.toStdString() << ": "
+                  << withoutPassword(config.GetConnectString(p)).toStdString() << "\n";
+    return 0;
+}
+
+int upgradeSite() {
+    TVqConfigInfo config;
+    TVqSQLDatabase db;
+    db.SetVqConfigInfo(&config);
+    db.SetProgramName(QStringLiteral("CFG"));
+    const int before = SiteSchemaVersion(db);
+    const int steps = UpgradeSiteSchema(db);
+    std::cout << "Schema version " << before << " -> " << SiteSchemaVersion(db) << " (" << steps
+              << " steps)\n";
     return 0;
 }
 
@@ -100,17 +162,24 @@ int main(int argc, char** argv) {
     parser.setApplicationDescription(QStringLiteral("Pawn Transactions administration"));
     parser.addHelpOption();
     parser.addPositionalArgument(QStringLiteral("command"),
-                                 QStringLiteral("init, programs or check"));
+                                 QStringLiteral("init, config, programs, check or upgrade"));
     const QCommandLineOption config(QStringLiteral("config"),
                                     QStringLiteral("Use this configuration file."),
                                     QStringLiteral("file"));
     const QCommandLineOption siteDir(QStringLiteral("site"),
                                      QStringLiteral("Folder of the site to create."),
                                      QStringLiteral("folder"));
-    const QCommandLineOption connect(QStringLiteral("connect"),
-                                     QStringLiteral("Connection string of the site database."),
-                                     QStringLiteral("string"));
-    parser.addOptions({config, siteDir, connect});
+    const QCommandLineOption postgres(
+        QStringLiteral("postgres"),
+        QStringLiteral("Connection string of the PostgreSQL database of the site."),
+        QStringLiteral("string"));
+    const QCommandLineOption agency(QStringLiteral("agency"),
+                                    QStringLiteral("Abbreviation of the primary agency."),
+                                    QStringLiteral("abbrev"), QStringLiteral("VPD"));
+    const QCommandLineOption agencyName(
+        QStringLiteral("agency-name"), QStringLiteral("Name of the primary agency."),
+        QStringLiteral("name"), QStringLiteral("Police Department"));
+    parser.addOptions({config, siteDir, postgres, agency, agencyName});
     parser.process(app);
     if (parser.isSet(config))
         TVelqoraIni::SetCommandLineConfigFile(parser.value(config));
@@ -120,14 +189,23 @@ int main(int argc, char** argv) {
     try {
         if (command == u"init") {
             if (!parser.isSet(siteDir))
-                throw EVqError(QStringLiteral("init needs --site FOLDER."));
-            return initSite(parser.value(siteDir), parser.value(connect));
+                throw ERefused(QStringLiteral("init needs --site FOLDER."));
+            checkedAgency(parser.value(agency));
+            return initSite(parser.value(siteDir), parser.value(postgres));
         }
+        if (command == u"config")
+            return showConfig();
         if (command == u"programs")
             return listPrograms();
         if (command == u"check")
             return checkPrograms();
-        parser.showHelp(2);
+        if (command == u"upgrade")
+            return upgradeSite();
+        throw ERefused(QStringLiteral("Unknown command '%1'; see pawn-admin --help.").arg(command));
+    } catch (const ERefused& e) {
+        // One line, whatever the server's message looked like.
+        std::cerr << e.Message().simplified().toStdString() << std::endl;
+        return 2;
     } catch (const std::exception& e) {
         std::cerr << e.what() << std::endl;
         return 1;
