@@ -3,6 +3,8 @@
 void InstallServerRoutines() {
     static const bool installed = [] {
         RegisterPasswordRoutines();
+        RegisterLoginRoutines();
+        RegisterNumberingRoutines();
         return true;
     }();
     Q_UNUSED(installed);

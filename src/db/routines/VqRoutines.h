@@ -14,3 +14,5 @@ QString PasswordStrengthProblem(const QString& AUserName, const QString& APasswo
 
 // The groups of routines that InstallServerRoutines registers.
 void RegisterPasswordRoutines();
+void RegisterLoginRoutines();
+void RegisterNumberingRoutines();

@@ -88,6 +88,366 @@ CREATE TABLE SchemaVersion (
   PRIMARY KEY ("version")
 );
 
+CREATE TABLE CFGAGNCY (
+  "org_abbrev" VARCHAR(4) COLLATE vq_nocase,
+  "org" VARCHAR(50) COLLATE vq_nocase,
+  "org_county" VARCHAR(30) COLLATE vq_nocase,
+  "org_state" VARCHAR(20) COLLATE vq_nocase,
+  "org_statea" VARCHAR(2) COLLATE vq_nocase,
+  "org_head" VARCHAR(50) COLLATE vq_nocase,
+  "org_title" VARCHAR(50) COLLATE vq_nocase,
+  "org_add" VARCHAR(50) COLLATE vq_nocase,
+  "org_city" VARCHAR(30) COLLATE vq_nocase,
+  "org_zip" VARCHAR(10) COLLATE vq_nocase,
+  "org_madd" VARCHAR(50) COLLATE vq_nocase,
+  "org_mcity" VARCHAR(30) COLLATE vq_nocase,
+  "org_mstate" VARCHAR(2) COLLATE vq_nocase,
+  "org_mzip" VARCHAR(10) COLLATE vq_nocase,
+  "org_phone" VARCHAR(20) COLLATE vq_nocase,
+  "ori" VARCHAR(9) COLLATE vq_nocase,
+  "uniquekey" VARCHAR(22) NOT NULL,
+  "pop_served" INTEGER,
+  "primary" INTEGER DEFAULT 0,
+  "serverkey" VARCHAR(22),
+  PRIMARY KEY ("uniquekey")
+);
+
+CREATE INDEX ix_cfgagncy_org_abbrev ON CFGAGNCY ("org_abbrev");
+
+CREATE TABLE CFGLOGO (
+  "agency" VARCHAR(22),
+  "agencylogo" BYTEA,
+  "uniquekey" VARCHAR(22) NOT NULL,
+  PRIMARY KEY ("uniquekey")
+);
+
+CREATE INDEX ix_cfglogo_agency ON CFGLOGO ("agency");
+
+CREATE TABLE CfgNextNumber (
+  "type" VARCHAR(3) COLLATE vq_nocase NOT NULL,
+  "agency" VARCHAR(4) COLLATE vq_nocase NOT NULL DEFAULT '',
+  "year" INTEGER NOT NULL,
+  "serverkey" VARCHAR(22) NOT NULL DEFAULT '',
+  "nextnumber" BIGINT NOT NULL DEFAULT 1,
+  "uniquekey" VARCHAR(22) NOT NULL,
+  PRIMARY KEY ("uniquekey")
+);
+
+CREATE UNIQUE INDEX ux_cfgnextnumber_type_agency_year_serverkey ON CfgNextNumber ("type", "agency", "year", "serverkey");
+
+CREATE TABLE SHAREDINI (
+  "variablegroup" VARCHAR(50) COLLATE vq_nocase,
+  "variableid" VARCHAR(128) COLLATE vq_nocase,
+  "variablevalue" TEXT COLLATE vq_nocase,
+  "uniquekey" VARCHAR(22) NOT NULL,
+  PRIMARY KEY ("uniquekey")
+);
+
+CREATE UNIQUE INDEX ux_sharedini_variablegroup_variableid ON SHAREDINI ("variablegroup", "variableid");
+
+CREATE TABLE AREACODE (
+  "areacode" VARCHAR(3) COLLATE vq_nocase,
+  "uniquekey" VARCHAR(22) NOT NULL,
+  PRIMARY KEY ("uniquekey")
+);
+
+CREATE TABLE CFGDivisions (
+  "division" VARCHAR(50) COLLATE vq_nocase,
+  "uniquekey" VARCHAR(22) NOT NULL,
+  PRIMARY KEY ("uniquekey")
+);
+
+CREATE TABLE CfgPropertyType (
+  "uniquekey" VARCHAR(22) NOT NULL,
+  "description" VARCHAR(50) COLLATE vq_nocase,
+  "include" INTEGER DEFAULT 0,
+  "vehicle" INTEGER DEFAULT 0,
+  "includepawnpurge" INTEGER DEFAULT 0,
+  "firearm" INTEGER DEFAULT 0,
+  "lastmodified" TIMESTAMP,
+  "modifiedby" VARCHAR(10) COLLATE vq_nocase,
+  PRIMARY KEY ("uniquekey")
+);
+
+CREATE TABLE cfgchoices (
+  "id" INTEGER,
+  "groupid" INTEGER,
+  "choiceid" INTEGER,
+  "longdescr" VARCHAR(50) COLLATE vq_nocase,
+  "priority" INTEGER,
+  "uniquekey" VARCHAR(22) NOT NULL,
+  PRIMARY KEY ("uniquekey")
+);
+
+CREATE INDEX ix_cfgchoices_groupid_priority ON cfgchoices ("groupid", "priority");
+
+CREATE TABLE CfgState (
+  "code" VARCHAR(2) COLLATE vq_nocase,
+  "descript" VARCHAR(30) COLLATE vq_nocase,
+  "uniquekey" VARCHAR(22) NOT NULL,
+  PRIMARY KEY ("uniquekey")
+);
+
+CREATE TABLE cfghair (
+  "code" VARCHAR(3) COLLATE vq_nocase,
+  "descript" VARCHAR(30) COLLATE vq_nocase,
+  "uniquekey" VARCHAR(22) NOT NULL,
+  PRIMARY KEY ("uniquekey")
+);
+
+CREATE TABLE cfgeyes (
+  "code" VARCHAR(3) COLLATE vq_nocase,
+  "descript" VARCHAR(30) COLLATE vq_nocase,
+  "uniquekey" VARCHAR(22) NOT NULL,
+  PRIMARY KEY ("uniquekey")
+);
+
+CREATE TABLE cfgrace (
+  "race" VARCHAR(1) COLLATE vq_nocase,
+  "descript" VARCHAR(30) COLLATE vq_nocase,
+  "uniquekey" VARCHAR(22) NOT NULL,
+  PRIMARY KEY ("uniquekey")
+);
+
+CREATE TABLE CfgStatusTYPE (
+  "code" VARCHAR(10) COLLATE vq_nocase,
+  "description" VARCHAR(50) COLLATE vq_nocase,
+  "include" INTEGER DEFAULT 0,
+  "uniquekey" VARCHAR(22) NOT NULL,
+  PRIMARY KEY ("uniquekey")
+);
+
+CREATE TABLE CfgIPCamera (
+  "cameraname" VARCHAR(25) COLLATE vq_nocase,
+  "cameraurl" VARCHAR(100) COLLATE vq_nocase,
+  "username" VARCHAR(25) COLLATE vq_nocase,
+  "password" VARCHAR(128),
+  "rotationangle" INTEGER,
+  "agencyfkey" VARCHAR(22),
+  "uniquekey" VARCHAR(22) NOT NULL,
+  PRIMARY KEY ("uniquekey")
+);
+
+CREATE UNIQUE INDEX ux_cfgipcamera_cameraname_agencyfkey ON CfgIPCamera ("cameraname", "agencyfkey");
+
+CREATE TABLE CFGUNIT (
+  "org_abbrev" VARCHAR(4) COLLATE vq_nocase,
+  "org_unit" VARCHAR(10) COLLATE vq_nocase,
+  "geo_primary_area" VARCHAR(10) COLLATE vq_nocase,
+  "uniquekey" VARCHAR(22) NOT NULL,
+  PRIMARY KEY ("uniquekey")
+);
+
+CREATE TABLE CFG_PGEO (
+  "geo_primary_area" VARCHAR(10) COLLATE vq_nocase,
+  "uniquekey" VARCHAR(22) NOT NULL,
+  PRIMARY KEY ("uniquekey")
+);
+
+CREATE TABLE CFGRANK (
+  "rank" VARCHAR(20) COLLATE vq_nocase,
+  "uniquekey" VARCHAR(22) NOT NULL,
+  PRIMARY KEY ("uniquekey")
+);
+
+CREATE TABLE CFGPUNIT (
+  "unitpos" VARCHAR(10) COLLATE vq_nocase,
+  "uniquekey" VARCHAR(22) NOT NULL,
+  PRIMARY KEY ("uniquekey")
+);
+
+CREATE TABLE CFGPOSIT (
+  "position" VARCHAR(30) COLLATE vq_nocase,
+  "uniquekey" VARCHAR(22) NOT NULL,
+  PRIMARY KEY ("uniquekey")
+);
+
+CREATE TABLE PAGE_GTW (
+  "gateway" VARCHAR(50) COLLATE vq_nocase,
+  "uniquekey" VARCHAR(22) NOT NULL,
+  PRIMARY KEY ("uniquekey")
+);
+
+CREATE TABLE CfgTerminateReason (
+  "description" VARCHAR(50) COLLATE vq_nocase,
+  "uniquekey" VARCHAR(22) NOT NULL,
+  PRIMARY KEY ("uniquekey")
+);
+
+CREATE TABLE CfgEmpMastHistType (
+  "description" VARCHAR(50) COLLATE vq_nocase,
+  "uniquekey" VARCHAR(22) NOT NULL,
+  PRIMARY KEY ("uniquekey")
+);
+
+CREATE TABLE CFGSTATES (
+  "state" VARCHAR(30) COLLATE vq_nocase,
+  "uniquekey" VARCHAR(22) NOT NULL,
+  PRIMARY KEY ("uniquekey")
+);
+
+CREATE TABLE CFGRACE_FBI (
+  "fbi_racecode" VARCHAR(2) COLLATE vq_nocase,
+  "uniquekey" VARCHAR(22) NOT NULL,
+  PRIMARY KEY ("uniquekey")
+);
+
+CREATE TABLE CFGHAIR_FBI (
+  "fbi_haircode" VARCHAR(3) COLLATE vq_nocase,
+  "uniquekey" VARCHAR(22) NOT NULL,
+  PRIMARY KEY ("uniquekey")
+);
+
+CREATE TABLE CFGEYES_FBI (
+  "fbi_eyescode" VARCHAR(3) COLLATE vq_nocase,
+  "uniquekey" VARCHAR(22) NOT NULL,
+  PRIMARY KEY ("uniquekey")
+);
+
+CREATE TABLE NCICCODE (
+  "descript" VARCHAR(50) COLLATE vq_nocase,
+  "uniquekey" VARCHAR(22) NOT NULL,
+  PRIMARY KEY ("uniquekey")
+);
+
+CREATE TABLE GANGCFG (
+  "name" VARCHAR(50) COLLATE vq_nocase,
+  "uniquekey" VARCHAR(22) NOT NULL,
+  PRIMARY KEY ("uniquekey")
+);
+
+CREATE TABLE VEHCLR (
+  "descript" VARCHAR(30) COLLATE vq_nocase,
+  "uniquekey" VARCHAR(22) NOT NULL,
+  PRIMARY KEY ("uniquekey")
+);
+
+CREATE TABLE VEHSTYLE (
+  "bodystyle" VARCHAR(30) COLLATE vq_nocase,
+  "uniquekey" VARCHAR(22) NOT NULL,
+  PRIMARY KEY ("uniquekey")
+);
+
+CREATE TABLE CADGEO (
+  "street" VARCHAR(50) COLLATE vq_nocase,
+  "uniquekey" VARCHAR(22) NOT NULL,
+  PRIMARY KEY ("uniquekey")
+);
+
+CREATE TABLE EmpMast (
+  "uniquekey" VARCHAR(22) NOT NULL,
+  "perno" VARCHAR(10) COLLATE vq_nocase,
+  "ssn" VARCHAR(11) COLLATE vq_nocase,
+  "fname" VARCHAR(15) COLLATE vq_nocase,
+  "mname" VARCHAR(15) COLLATE vq_nocase,
+  "lname" VARCHAR(20) COLLATE vq_nocase,
+  "name" VARCHAR(50) COLLATE vq_nocase,
+  "title" VARCHAR(30) COLLATE vq_nocase,
+  "unit" VARCHAR(10) COLLATE vq_nocase,
+  "rank" VARCHAR(20) COLLATE vq_nocase,
+  "empid" VARCHAR(10) COLLATE vq_nocase,
+  "badge_number" VARCHAR(10) COLLATE vq_nocase,
+  "callno" VARCHAR(10) COLLATE vq_nocase,
+  "division" VARCHAR(22),
+  "agency" VARCHAR(4) COLLATE vq_nocase,
+  "primaryagency" VARCHAR(4) COLLATE vq_nocase,
+  "office_no" VARCHAR(20) COLLATE vq_nocase,
+  "hide" INTEGER DEFAULT 0,
+  "isapparatus" INTEGER DEFAULT 0,
+  PRIMARY KEY ("uniquekey")
+);
+
+CREATE INDEX ix_empmast_perno ON EmpMast ("perno");
+
+CREATE INDEX ix_empmast_callno ON EmpMast ("callno");
+
+CREATE TABLE Users (
+  "uniquekey" VARCHAR(22) NOT NULL,
+  "username" VARCHAR(15) COLLATE vq_nocase NOT NULL,
+  "perno" VARCHAR(10) COLLATE vq_nocase,
+  "windowsusername" VARCHAR(30) COLLATE vq_nocase,
+  "usewindowsauthentication" INTEGER DEFAULT 0,
+  "encryptedpassword" VARCHAR(128),
+  "pwdlastchanged" TIMESTAMP,
+  "pwdchangenow" INTEGER DEFAULT 0,
+  "failedlogins" INTEGER NOT NULL DEFAULT 0,
+  "lockeduntil" TIMESTAMP,
+  PRIMARY KEY ("uniquekey")
+);
+
+CREATE UNIQUE INDEX ux_users_username ON Users ("username");
+
+CREATE INDEX ix_users_perno ON Users ("perno");
+
+CREATE INDEX ix_users_windowsusername ON Users ("windowsusername");
+
+CREATE TABLE LoginHistory (
+  "uniquekey" VARCHAR(22) NOT NULL,
+  "logintime" TIMESTAMP NOT NULL,
+  "username" VARCHAR(15) COLLATE vq_nocase,
+  "success" INTEGER DEFAULT 0,
+  "primarylogin" INTEGER DEFAULT 0,
+  "modulename" VARCHAR(128) COLLATE vq_nocase,
+  "moduleversion" VARCHAR(128) COLLATE vq_nocase,
+  "computername" VARCHAR(64) COLLATE vq_nocase,
+  "loginsessionkey" VARCHAR(22),
+  PRIMARY KEY ("uniquekey")
+);
+
+CREATE INDEX ix_loginhistory_username_logintime ON LoginHistory ("username", "logintime");
+
+CREATE TABLE LoginSessions (
+  "uniquekey" VARCHAR(22) NOT NULL,
+  "username" VARCHAR(15) COLLATE vq_nocase,
+  "logintime" TIMESTAMP NOT NULL,
+  "logouttime" TIMESTAMP,
+  "modulename" VARCHAR(128) COLLATE vq_nocase,
+  "moduleversion" VARCHAR(128) COLLATE vq_nocase,
+  "computername" VARCHAR(64) COLLATE vq_nocase,
+  PRIMARY KEY ("uniquekey")
+);
+
+CREATE INDEX ix_loginsessions_username ON LoginSessions ("username");
+
+CREATE TABLE SavedSearches (
+  "uniquekey" VARCHAR(22) NOT NULL,
+  "programname" VARCHAR(50) COLLATE vq_nocase,
+  "perno" VARCHAR(10) COLLATE vq_nocase,
+  "searchname" VARCHAR(100) COLLATE vq_nocase,
+  "searchstate" TEXT COLLATE vq_nocase,
+  "searchsummary" TEXT COLLATE vq_nocase,
+  PRIMARY KEY ("uniquekey")
+);
+
+CREATE UNIQUE INDEX ux_savedsearches_programname_perno_searchname ON SavedSearches ("programname", "perno", "searchname");
+
+CREATE TABLE ACCESSv4 (
+  "suite" VARCHAR(20) COLLATE vq_nocase,
+  "module" VARCHAR(30) COLLATE vq_nocase,
+  "section" VARCHAR(30) COLLATE vq_nocase,
+  "level" VARCHAR(10) COLLATE vq_nocase,
+  "perno" VARCHAR(10) COLLATE vq_nocase,
+  "uniquekey" VARCHAR(22) NOT NULL,
+  PRIMARY KEY ("uniquekey")
+);
+
+CREATE UNIQUE INDEX ux_accessv4_perno_suite_module_section ON ACCESSv4 ("perno", "suite", "module", "section");
+
+CREATE TABLE UAMODULES (
+  "suite" VARCHAR(20) COLLATE vq_nocase,
+  "module" VARCHAR(30) COLLATE vq_nocase,
+  "section" VARCHAR(30) COLLATE vq_nocase,
+  "level" VARCHAR(10) COLLATE vq_nocase,
+  "moduledesc" VARCHAR(100) COLLATE vq_nocase,
+  "sectiondesc" VARCHAR(100) COLLATE vq_nocase,
+  "leveldesc" VARCHAR(100) COLLATE vq_nocase,
+  "available" INTEGER DEFAULT 0,
+  "uniquekey" VARCHAR(22) NOT NULL,
+  PRIMARY KEY ("uniquekey")
+);
+
+CREATE UNIQUE INDEX ux_uamodules_suite_module_section_level ON UAMODULES ("suite", "module", "section", "level");
+
 CREATE TABLE PAWN_FRM (
   "pawntickno" VARCHAR(15) COLLATE vq_nocase,
   "borskbid" VARCHAR(15) COLLATE vq_nocase,
@@ -245,6 +605,283 @@ CREATE TABLE ErrorPwn (
 );
 
 CREATE INDEX ix_errorpwn_date ON ErrorPwn ("date");
+
+CREATE TABLE MNI (
+  "orskid" VARCHAR(15) COLLATE vq_nocase,
+  "lname" VARCHAR(20) COLLATE vq_nocase,
+  "fname" VARCHAR(15) COLLATE vq_nocase,
+  "mname" VARCHAR(15) COLLATE vq_nocase,
+  "title" VARCHAR(5) COLLATE vq_nocase,
+  "dob" TIMESTAMP,
+  "race" VARCHAR(1) COLLATE vq_nocase,
+  "sex" VARCHAR(1) COLLATE vq_nocase,
+  "i_regsxpr" INTEGER DEFAULT 0,
+  "uniquekey" VARCHAR(22) NOT NULL,
+  PRIMARY KEY ("uniquekey")
+);
+
+CREATE INDEX sx_mni_orskid ON MNI ("orskid");
+
+CREATE INDEX sx_mni_orskid_like ON MNI ((upper("orskid")) COLLATE "C");
+
+CREATE INDEX sx_mni_lname ON MNI ("lname");
+
+CREATE INDEX sx_mni_lname_like ON MNI ((upper("lname")) COLLATE "C");
+
+CREATE INDEX snx_mni_lname ON MNI ((SOUNDEX("lname")));
+
+CREATE INDEX sx_mni_fname ON MNI ("fname");
+
+CREATE INDEX sx_mni_fname_like ON MNI ((upper("fname")) COLLATE "C");
+
+CREATE TABLE MBI (
+  "orskbid" VARCHAR(15) COLLATE vq_nocase,
+  "business" VARCHAR(30) COLLATE vq_nocase,
+  "uniquekey" VARCHAR(22) NOT NULL,
+  PRIMARY KEY ("uniquekey")
+);
+
+CREATE INDEX sx_mbi_orskbid ON MBI ("orskbid");
+
+CREATE INDEX sx_mbi_orskbid_like ON MBI ((upper("orskbid")) COLLATE "C");
+
+CREATE INDEX sx_mbi_business ON MBI ("business");
+
+CREATE INDEX sx_mbi_business_like ON MBI ((upper("business")) COLLATE "C");
+
+CREATE INDEX snx_mbi_business ON MBI ((SOUNDEX("business")));
+
+CREATE TABLE OFFENSE (
+  "uniquekey" VARCHAR(22) NOT NULL,
+  "reportno" VARCHAR(15) COLLATE vq_nocase,
+  "agency" VARCHAR(4) COLLATE vq_nocase,
+  "reportdate" TIMESTAMP,
+  "reporttime" VARCHAR(5) COLLATE vq_nocase,
+  "occurdate" TIMESTAMP,
+  "occurtime" VARCHAR(5) COLLATE vq_nocase,
+  "narrative" TEXT COLLATE vq_nocase,
+  PRIMARY KEY ("uniquekey")
+);
+
+CREATE INDEX ix_offense_reportno ON OFFENSE ("reportno");
+
+CREATE INDEX ix_offense_reportdate ON OFFENSE ("reportdate");
+
+CREATE TABLE OFFPROP (
+  "uniquekey" VARCHAR(22) NOT NULL,
+  "reportno" VARCHAR(15) COLLATE vq_nocase,
+  "descript" VARCHAR(40) COLLATE vq_nocase,
+  "serno" VARCHAR(20) COLLATE vq_nocase,
+  "oan" VARCHAR(20) COLLATE vq_nocase,
+  "brand" VARCHAR(40) COLLATE vq_nocase,
+  "modelno" VARCHAR(20) COLLATE vq_nocase,
+  "value" DOUBLE PRECISION,
+  PRIMARY KEY ("uniquekey")
+);
+
+CREATE INDEX ix_offprop_reportno ON OFFPROP ("reportno");
+
+CREATE INDEX sx_offprop_serno ON OFFPROP ("serno");
+
+CREATE INDEX sx_offprop_serno_like ON OFFPROP ((upper("serno")) COLLATE "C");
+
+CREATE INDEX sx_offprop_oan ON OFFPROP ("oan");
+
+CREATE INDEX sx_offprop_oan_like ON OFFPROP ((upper("oan")) COLLATE "C");
+
+CREATE TABLE CFGARRTYPE (
+  "arresttype" VARCHAR(10) COLLATE vq_nocase,
+  "longdescription" VARCHAR(60) COLLATE vq_nocase,
+  "groupid" INTEGER,
+  "uniquekey" VARCHAR(22) NOT NULL,
+  PRIMARY KEY ("uniquekey")
+);
+
+CREATE INDEX ix_cfgarrtype_groupid ON CFGARRTYPE ("groupid");
+
+CREATE TABLE ImpCfgFormat (
+  "uniquekey" VARCHAR(22) NOT NULL,
+  "exportingdescription" VARCHAR(55) COLLATE vq_nocase,
+  "application" VARCHAR(30) COLLATE vq_nocase,
+  "fileformat" VARCHAR(15) COLLATE vq_nocase,
+  "publishlocation" VARCHAR(255) COLLATE vq_nocase,
+  "successlocation" VARCHAR(255) COLLATE vq_nocase,
+  "faillocation" VARCHAR(255) COLLATE vq_nocase,
+  "timersetting" INTEGER,
+  "agencydownload" VARCHAR(255) COLLATE vq_nocase,
+  "comments" TEXT COLLATE vq_nocase,
+  PRIMARY KEY ("uniquekey")
+);
+
+CREATE INDEX ix_impcfgformat_exportingdescription ON ImpCfgFormat ("exportingdescription");
+
+CREATE INDEX ix_impcfgformat_application ON ImpCfgFormat ("application");
+
+CREATE TABLE IMPCFGBUSINESS (
+  "uniquekey" VARCHAR(22) NOT NULL,
+  "mbino" VARCHAR(15) COLLATE vq_nocase,
+  "businessname" VARCHAR(30) COLLATE vq_nocase,
+  "fkformat" VARCHAR(22),
+  "storeid" VARCHAR(50),
+  "storename" VARCHAR(50) COLLATE vq_nocase,
+  PRIMARY KEY ("uniquekey")
+);
+
+CREATE INDEX ix_impcfgbusiness_mbino_fkformat ON IMPCFGBUSINESS ("mbino", "fkformat");
+
+CREATE INDEX ix_impcfgbusiness_fkformat ON IMPCFGBUSINESS ("fkformat");
+
+CREATE INDEX ix_impcfgbusiness_storeid ON IMPCFGBUSINESS ("storeid");
+
+CREATE TABLE ImpCfgElement (
+  "uniquekey" VARCHAR(22) NOT NULL,
+  "fkformat" VARCHAR(22),
+  "importfieldname" VARCHAR(50) COLLATE vq_nocase,
+  "fkcategory" VARCHAR(22),
+  "includeflag" INTEGER DEFAULT 0,
+  PRIMARY KEY ("uniquekey")
+);
+
+CREATE INDEX ix_impcfgelement_fkformat ON ImpCfgElement ("fkformat");
+
+CREATE INDEX ix_impcfgelement_fkcategory ON ImpCfgElement ("fkcategory");
+
+CREATE TABLE ImpCfgCategory (
+  "uniquekey" VARCHAR(22) NOT NULL,
+  "category" VARCHAR(30) COLLATE vq_nocase,
+  "dbtablename" VARCHAR(255) COLLATE vq_nocase,
+  "valuefield" VARCHAR(128) COLLATE vq_nocase,
+  "filterfield" VARCHAR(128) COLLATE vq_nocase,
+  PRIMARY KEY ("uniquekey")
+);
+
+CREATE INDEX ix_impcfgcategory_category ON ImpCfgCategory ("category");
+
+CREATE TABLE ImpCfgDataMap (
+  "uniquekey" VARCHAR(22) NOT NULL,
+  "fkelement" VARCHAR(22),
+  "importcode" VARCHAR(10) COLLATE vq_nocase,
+  "fkkdvcode" VARCHAR(22),
+  "codedesc" VARCHAR(50) COLLATE vq_nocase,
+  PRIMARY KEY ("uniquekey")
+);
+
+CREATE INDEX ix_impcfgdatamap_fkelement_importcode ON ImpCfgDataMap ("fkelement", "importcode");
+
+CREATE TABLE ImpCfgStoredProcs (
+  "uniquekey" VARCHAR(22) NOT NULL,
+  "spname" VARCHAR(150) COLLATE vq_nocase,
+  PRIMARY KEY ("uniquekey")
+);
+
+CREATE TABLE ImpCfgSPXref (
+  "uniquekey" VARCHAR(22) NOT NULL,
+  "fkformat" VARCHAR(22),
+  "fkstoredprocs" VARCHAR(22),
+  "processorder" INTEGER,
+  PRIMARY KEY ("uniquekey")
+);
+
+CREATE INDEX ix_impcfgspxref_fkformat_processorder ON ImpCfgSPXref ("fkformat", "processorder");
+
+CREATE INDEX ix_impcfgspxref_fkstoredprocs ON ImpCfgSPXref ("fkstoredprocs");
+
+CREATE TABLE ImpCfgStoredProcParams (
+  "uniquekey" VARCHAR(22) NOT NULL,
+  "fkstoredprocs" VARCHAR(22),
+  "paramname" VARCHAR(128) COLLATE vq_nocase,
+  "paramorder" INTEGER,
+  "inputparam" INTEGER DEFAULT 0,
+  "paramdatatype" VARCHAR(10) COLLATE vq_nocase,
+  "defaultvalue" VARCHAR(255) COLLATE vq_nocase,
+  "required" INTEGER DEFAULT 0,
+  "paramtype" VARCHAR(10) COLLATE vq_nocase,
+  PRIMARY KEY ("uniquekey")
+);
+
+CREATE INDEX ix_impcfgstoredprocparams_fkstoredprocs_paramorder ON ImpCfgStoredProcParams ("fkstoredprocs", "paramorder");
+
+CREATE TABLE ImpCfgSpElementXref (
+  "uniquekey" VARCHAR(22) NOT NULL,
+  "fkformat" VARCHAR(22),
+  "fkspparam" VARCHAR(22),
+  "fkimportfield" VARCHAR(22),
+  "localvarname" VARCHAR(15),
+  "localvartype" VARCHAR(10) COLLATE vq_nocase,
+  "specialprocessing" VARCHAR(50),
+  PRIMARY KEY ("uniquekey")
+);
+
+CREATE INDEX ix_impcfgspelementxref_fkformat_fkspparam ON ImpCfgSpElementXref ("fkformat", "fkspparam");
+
+CREATE INDEX ix_impcfgspelementxref_fkspparam ON ImpCfgSpElementXref ("fkspparam");
+
+CREATE TABLE PawnImportStaging (
+  "uniquekey" VARCHAR(22) NOT NULL,
+  "created" TIMESTAMP,
+  "mbino" VARCHAR(15) COLLATE vq_nocase,
+  "fkpropertytype" VARCHAR(255) COLLATE vq_nocase,
+  "lname" VARCHAR(255) COLLATE vq_nocase,
+  "fname" VARCHAR(255) COLLATE vq_nocase,
+  "mname" VARCHAR(255) COLLATE vq_nocase,
+  "contacttelephonenumber" VARCHAR(255) COLLATE vq_nocase,
+  "locationcityname" VARCHAR(255) COLLATE vq_nocase,
+  "locationpostalcodeid" VARCHAR(255) COLLATE vq_nocase,
+  "streetdirection" VARCHAR(255) COLLATE vq_nocase,
+  "streetname" VARCHAR(255) COLLATE vq_nocase,
+  "streetnumbertext" VARCHAR(255) COLLATE vq_nocase,
+  "idissuingauthoritytext" VARCHAR(255) COLLATE vq_nocase,
+  "personbirthdate" VARCHAR(255) COLLATE vq_nocase,
+  "personeyecolortext" VARCHAR(255) COLLATE vq_nocase,
+  "persongivenname" VARCHAR(255) COLLATE vq_nocase,
+  "personhaircolortext" VARCHAR(255) COLLATE vq_nocase,
+  "personheightmeasure" VARCHAR(255) COLLATE vq_nocase,
+  "personlicenseid" VARCHAR(255) COLLATE vq_nocase,
+  "personmiddlename" VARCHAR(255) COLLATE vq_nocase,
+  "personracetext" VARCHAR(255) COLLATE vq_nocase,
+  "personsextext" VARCHAR(255) COLLATE vq_nocase,
+  "personsurname" VARCHAR(255) COLLATE vq_nocase,
+  "personweightmeasure" VARCHAR(255) COLLATE vq_nocase,
+  "address" VARCHAR(255) COLLATE vq_nocase,
+  "brand" VARCHAR(255) COLLATE vq_nocase,
+  "city" VARCHAR(255) COLLATE vq_nocase,
+  "controlnum" VARCHAR(255) COLLATE vq_nocase,
+  "descript" VARCHAR(255) COLLATE vq_nocase,
+  "dob" VARCHAR(255) COLLATE vq_nocase,
+  "eyes" VARCHAR(255) COLLATE vq_nocase,
+  "hair" VARCHAR(255) COLLATE vq_nocase,
+  "height" VARCHAR(255) COLLATE vq_nocase,
+  "modelno" VARCHAR(255) COLLATE vq_nocase,
+  "oan" VARCHAR(255) COLLATE vq_nocase,
+  "phone" VARCHAR(255) COLLATE vq_nocase,
+  "race" VARCHAR(255) COLLATE vq_nocase,
+  "serno" VARCHAR(255) COLLATE vq_nocase,
+  "sex" VARCHAR(255) COLLATE vq_nocase,
+  "state" VARCHAR(255) COLLATE vq_nocase,
+  "transdate" VARCHAR(255) COLLATE vq_nocase,
+  "transtime" VARCHAR(255) COLLATE vq_nocase,
+  "transtype" VARCHAR(255) COLLATE vq_nocase,
+  "value" VARCHAR(255) COLLATE vq_nocase,
+  "weight" VARCHAR(255) COLLATE vq_nocase,
+  "zip" VARCHAR(255) COLLATE vq_nocase,
+  PRIMARY KEY ("uniquekey")
+);
+
+CREATE INDEX ix_pawnimportstaging_created ON PawnImportStaging ("created");
+
+CREATE TABLE PawnAttachments (
+  "uniquekey" VARCHAR(22) NOT NULL,
+  "pawntickno" VARCHAR(15) COLLATE vq_nocase,
+  "description" VARCHAR(50) COLLATE vq_nocase,
+  "filename" VARCHAR(75) COLLATE vq_nocase,
+  "dateadded" TIMESTAMP,
+  "comments" TEXT COLLATE vq_nocase,
+  "addedbyfkey" VARCHAR(22),
+  "attachment" BYTEA,
+  PRIMARY KEY ("uniquekey")
+);
+
+CREATE INDEX ix_pawnattachments_pawntickno ON PawnAttachments ("pawntickno");
 
 CREATE VIEW vwvq_PurgablePawnRecords AS
 SELECT f.LName, f.FName, f.MName, f.DOB, f.Race, f.Sex, p.Article, p.Descript, p.Brand, p.ModelNo, p.UniqueKey, p.PawnTickNo
