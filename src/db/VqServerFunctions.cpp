@@ -1,9 +1,11 @@
 #include "VqServerFunctions.h"
 
 #include "VqErrors.h"
+#include "VqFormat.h"
 #include "VqSQLDatabase.h"
 #include "VqUniqueID.h"
 
+#include <QDateTime>
 #include <QRegularExpression>
 #include <QSqlDriver>
 #include <QUuid>
@@ -116,6 +118,50 @@ void soundex(sqlite3_context* AContext, int, sqlite3_value** AArgs) {
         resultText(AContext, americanSoundex(text));
 }
 
+// The juvenile age of a group ("General", "S", "V") from the shared settings; 18 when unset.
+int juvenileAge(sqlite3* AHandle, const QByteArray& AGroup) {
+    sqlite3_stmt* stmt = nullptr;
+    int age = 18;
+    if (sqlite3_prepare_v2(AHandle,
+                           "SELECT VariableValue FROM SHAREDINI WHERE VariableGroup = "
+                           "'JuvenileAges' AND VariableId = ?",
+                           -1, &stmt, nullptr) == SQLITE_OK) {
+        sqlite3_bind_text(stmt, 1, AGroup.constData(), int(AGroup.size()), SQLITE_TRANSIENT);
+        if (sqlite3_step(stmt) == SQLITE_ROW) {
+            bool ok = false;
+            const int value =
+                QByteArray(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0)))
+                    .trimmed()
+                    .toInt(&ok);
+            if (ok)
+                age = value;
+        }
+    }
+    sqlite3_finalize(stmt);
+    return age;
+}
+
+// 1 when the person born on DOB is younger than the group's juvenile age on the reference
+// date; 0 otherwise, and when either date is missing.
+void isJuvenile(sqlite3_context* AContext, int, sqlite3_value** AArgs) {
+    QByteArray dob, reference, group;
+    const auto text = [](sqlite3_value* AValue) {
+        const auto* t = reinterpret_cast<const char*>(sqlite3_value_text(AValue));
+        return QByteArray(t ? t : "");
+    };
+    dob = text(AArgs[0]);
+    reference = text(AArgs[1]);
+    group = text(AArgs[3]);
+    const QDateTime born = IsoToDateTime(QString::fromLatin1(dob));
+    const QDateTime on = IsoToDateTime(QString::fromLatin1(reference));
+    if (!born.isValid() || !on.isValid()) {
+        sqlite3_result_int(AContext, 0);
+        return;
+    }
+    const int age = juvenileAge(sqlite3_context_db_handle(AContext), group);
+    sqlite3_result_int(AContext, born.date() > on.date().addYears(-age) ? 1 : 0);
+}
+
 using TSqliteFunction = void (*)(sqlite3_context*, int, sqlite3_value**);
 
 void createFunction(sqlite3* AHandle, const char* AName, int AArgCount, TSqliteFunction ABody,
@@ -140,6 +186,8 @@ void RegisterSqliteFunctions(TVqSQLDatabase& ADatabase) {
     createFunction(db, "fnvq_GetUniqueID", 1, getUniqueId, true);
     createFunction(db, "JustTheDate", 1, justTheDate, true);
     createFunction(db, "JustTheTime", 1, justTheTime, true);
+    // Reads the shared settings, so not deterministic.
+    createFunction(db, "fnvq_IsJuvenile2", 4, isJuvenile, false);
     // Replaces the library's own soundex(), which lets H and W separate like vowels.
     createFunction(db, "SOUNDEX", 1, soundex, true);
 }
@@ -211,6 +259,26 @@ QStringList PostgresFunctionDDL() {
             "    len := 3;\n"
             "  END LOOP;\n"
             "  RETURN result;\n"
+            "END $$"),
+        // plpgsql, so that it may be created before the settings table it reads.
+        QStringLiteral(
+            "CREATE OR REPLACE FUNCTION fnvq_isjuvenile2(dob timestamp, refdate timestamp, "
+            "refdate2 timestamp, agegroup text) RETURNS integer\n"
+            "LANGUAGE plpgsql STABLE AS $$\n"
+            "DECLARE\n"
+            "  setting text COLLATE \"C\";\n"
+            "  age integer := 18;\n"
+            "BEGIN\n"
+            "  IF dob IS NULL OR refdate IS NULL THEN\n"
+            "    RETURN 0;\n"
+            "  END IF;\n"
+            "  SELECT trim(VariableValue) INTO setting FROM sharedini\n"
+            "   WHERE VariableGroup = 'JuvenileAges' AND VariableId = agegroup LIMIT 1;\n"
+            "  IF setting ~ '^[0-9]+$' THEN\n"
+            "    age := setting::integer;\n"
+            "  END IF;\n"
+            "  RETURN CASE WHEN dob::date > (refdate::date - make_interval(years => age)) "
+            "THEN 1 ELSE 0 END;\n"
             "END $$"),
         QStringLiteral("CREATE OR REPLACE FUNCTION justthedate(value timestamp) RETURNS timestamp "
                        "LANGUAGE sql IMMUTABLE STRICT PARALLEL SAFE AS "

@@ -16,6 +16,9 @@ class TVqSQLDatabase;
 //                            '1899-12-30 HH:MM:SS' text, PostgreSQL that timestamp; so time
 //                            parts of different days compare by time alone
 //   SOUNDEX(text)            the standard American Soundex ('' for text without letters)
+//   fnvq_IsJuvenile2(dob, on, on2, group)
+//                            1 when the person is younger on the date 'on' than the shared
+//                            setting JuvenileAges/group (18 when unset), else 0
 // A NULL argument gives NULL.
 
 // Registers the functions on an open SQLite session. Raises EDatabaseError when the session is

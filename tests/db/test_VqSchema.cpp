@@ -104,6 +104,31 @@ TEST(Schema, PurgeViewTakesOldGunsThatAreNotRetained) {
               "DOE");
 }
 
+// 1 while the person is younger than the shared juvenile age (18 unless set) on the date.
+TEST(Schema, JuvenileFunctionFollowsTheSharedAge) {
+    TTestSite site;
+    site.CreateSchema();
+    const QDate today = QDate::currentDate();
+    const auto juvenile = [&](const QVariant& ABorn) {
+        return QueryScalar(site.Db(),
+                           "SELECT fnvq_IsJuvenile2(:dob, GetDate(), GetDate(), "
+                           "'General')",
+                           {ABorn})
+            .toInt();
+    };
+    const QVariant seventeen = QDateTime(today.addYears(-17), QTime(0, 0));
+    const QVariant eighteen = QDateTime(today.addYears(-18), QTime(0, 0));
+    const QVariant almostEighteen = QDateTime(today.addYears(-18).addDays(1), QTime(0, 0));
+    EXPECT_EQ(juvenile(seventeen), 1);
+    EXPECT_EQ(juvenile(almostEighteen), 1);
+    EXPECT_EQ(juvenile(eighteen), 0);
+    EXPECT_EQ(juvenile(QVariant(QMetaType::fromType<QDateTime>())), 0);
+    site.Exec("INSERT INTO SHAREDINI (UniqueKey, VariableGroup, VariableId, VariableValue) "
+              "VALUES ('J1', 'JuvenileAges', 'General', ' 21 ')");
+    EXPECT_EQ(juvenile(eighteen), 1);
+    EXPECT_EQ(juvenile(QDateTime(today.addYears(-21), QTime(0, 0))), 0);
+}
+
 TEST(Schema, UpgradeStepsRunOnceInOrder) {
     TTestSite site;
     site.CreateSchema();

@@ -142,5 +142,17 @@ QList<TVqTableDecl> ConfigTables() {
         valueList("VEHSTYLE", "BODYSTYLE", 30),
         // A street of the dispatch geography.
         valueList("CADGEO", "STREET", DescriptionWidth),
+        // What the dispatch geography calls its areas (one row): the primary area, three law,
+        // three fire and three EMS sub-areas, and short labels of the first three.
+        {"CADGEOAREANAMES",
+         {Text("GEO_PRIMARY_NAME", 30), Text("GEO_LAW_SUB1_NAME", 30),
+          Text("GEO_LAW_SUB2_NAME", 30), Text("GEO_LAW_SUB3_NAME", 30),
+          Text("GEO_FIRE_SUB1_NAME", 30), Text("GEO_FIRE_SUB2_NAME", 30),
+          Text("GEO_FIRE_SUB3_NAME", 30), Text("GEO_EMS_SUB1_NAME", 30),
+          Text("GEO_EMS_SUB2_NAME", 30), Text("GEO_EMS_SUB3_NAME", 30),
+          Text("GEO_PRIMARY_SHORT", 4), Text("GEO_LAW_SUB1_SHORT", 4),
+          Text("GEO_LAW_SUB2_SHORT", 4), NotNull(Key("UniqueKey"))},
+         {"UniqueKey"},
+         {}},
     };
 }

@@ -60,5 +60,12 @@ QList<TVqViewDecl> SiteViews() {
          "JOIN PAWN_FRM f ON f.PAWNTICKNO = p.PAWNTICKNO\n"
          "WHERE p.CODE = 'G' AND p.TRANSDATE < {DaysAgo:60}\n"
          "  AND (p.HOLDFLAG IS NULL OR p.HOLDFLAG <> 1)"},
+        // The area names of the dispatch geography.
+        {"vwvq_CfgGeoAreaNames",
+         "SELECT GEO_PRIMARY_NAME, GEO_LAW_SUB1_NAME, GEO_LAW_SUB2_NAME, GEO_LAW_SUB3_NAME, "
+         "GEO_FIRE_SUB1_NAME, GEO_FIRE_SUB2_NAME, GEO_FIRE_SUB3_NAME, GEO_EMS_SUB1_NAME, "
+         "GEO_EMS_SUB2_NAME, GEO_EMS_SUB3_NAME, GEO_PRIMARY_SHORT, GEO_LAW_SUB1_SHORT, "
+         "GEO_LAW_SUB2_SHORT\n"
+         "FROM CADGEOAREANAMES"},
     };
 }

@@ -53,6 +53,23 @@ BEGIN
   RETURN result;
 END $$;
 
+CREATE OR REPLACE FUNCTION fnvq_isjuvenile2(dob timestamp, refdate timestamp, refdate2 timestamp, agegroup text) RETURNS integer
+LANGUAGE plpgsql STABLE AS $$
+DECLARE
+  setting text COLLATE "C";
+  age integer := 18;
+BEGIN
+  IF dob IS NULL OR refdate IS NULL THEN
+    RETURN 0;
+  END IF;
+  SELECT trim(VariableValue) INTO setting FROM sharedini
+   WHERE VariableGroup = 'JuvenileAges' AND VariableId = agegroup LIMIT 1;
+  IF setting ~ '^[0-9]+$' THEN
+    age := setting::integer;
+  END IF;
+  RETURN CASE WHEN dob::date > (refdate::date - make_interval(years => age)) THEN 1 ELSE 0 END;
+END $$;
+
 CREATE OR REPLACE FUNCTION justthedate(value timestamp) RETURNS timestamp LANGUAGE sql IMMUTABLE STRICT PARALLEL SAFE AS $$ SELECT date_trunc('day', value) $$;
 
 CREATE OR REPLACE FUNCTION justthetime(value timestamp) RETURNS timestamp LANGUAGE sql IMMUTABLE STRICT PARALLEL SAFE AS $$ SELECT timestamp '1899-12-30' + date_trunc('second', value)::time $$;
@@ -330,6 +347,24 @@ CREATE TABLE VEHSTYLE (
 
 CREATE TABLE CADGEO (
   "street" VARCHAR(50) COLLATE vq_nocase,
+  "uniquekey" VARCHAR(22) NOT NULL,
+  PRIMARY KEY ("uniquekey")
+);
+
+CREATE TABLE CADGEOAREANAMES (
+  "geo_primary_name" VARCHAR(30) COLLATE vq_nocase,
+  "geo_law_sub1_name" VARCHAR(30) COLLATE vq_nocase,
+  "geo_law_sub2_name" VARCHAR(30) COLLATE vq_nocase,
+  "geo_law_sub3_name" VARCHAR(30) COLLATE vq_nocase,
+  "geo_fire_sub1_name" VARCHAR(30) COLLATE vq_nocase,
+  "geo_fire_sub2_name" VARCHAR(30) COLLATE vq_nocase,
+  "geo_fire_sub3_name" VARCHAR(30) COLLATE vq_nocase,
+  "geo_ems_sub1_name" VARCHAR(30) COLLATE vq_nocase,
+  "geo_ems_sub2_name" VARCHAR(30) COLLATE vq_nocase,
+  "geo_ems_sub3_name" VARCHAR(30) COLLATE vq_nocase,
+  "geo_primary_short" VARCHAR(4) COLLATE vq_nocase,
+  "geo_law_sub1_short" VARCHAR(4) COLLATE vq_nocase,
+  "geo_law_sub2_short" VARCHAR(4) COLLATE vq_nocase,
   "uniquekey" VARCHAR(22) NOT NULL,
   PRIMARY KEY ("uniquekey")
 );
@@ -889,3 +924,7 @@ FROM PAWN_PRP p
 JOIN PAWN_FRM f ON f.PAWNTICKNO = p.PAWNTICKNO
 WHERE p.CODE = 'G' AND p.TRANSDATE < (LOCALTIMESTAMP - INTERVAL '60 days')
   AND (p.HOLDFLAG IS NULL OR p.HOLDFLAG <> 1);
+
+CREATE VIEW vwvq_CfgGeoAreaNames AS
+SELECT GEO_PRIMARY_NAME, GEO_LAW_SUB1_NAME, GEO_LAW_SUB2_NAME, GEO_LAW_SUB3_NAME, GEO_FIRE_SUB1_NAME, GEO_FIRE_SUB2_NAME, GEO_FIRE_SUB3_NAME, GEO_EMS_SUB1_NAME, GEO_EMS_SUB2_NAME, GEO_EMS_SUB3_NAME, GEO_PRIMARY_SHORT, GEO_LAW_SUB1_SHORT, GEO_LAW_SUB2_SHORT
+FROM CADGEOAREANAMES;
