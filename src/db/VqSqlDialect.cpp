@@ -110,6 +110,8 @@ public:
             QuoteBracketNames();
         if (FEngine == TVqEngine::SQLite)
             ReplaceEqualsAny();
+        if (FEngine == TVqEngine::PostgreSQL)
+            RewriteLike();
         // Last, so the LIMIT goes after what the other steps left of the statement.
         for (int i = 0; i < FTokens.size(); ++i)
             if (IsWord(FTokens[i], u"SELECT"))
@@ -130,32 +132,34 @@ private:
         return AIndex >= 0 && AIndex < Size() && IsNamePart(FTokens[AIndex]);
     }
 
-    // The next (previous) token that is not white space; Size() (-1) if none.
-    int NextSolid(int AIndex) const {
-        int i = AIndex + 1;
-        while (i < Size() && FTokens[i].kind == TVqSqlToken::Space)
-            ++i;
+    // The nearest token after (AStep 1) or before (AStep -1) AIndex that is not white space,
+    // nor a comment when ACommentsToo; Size() or -1 if none.
+    int Nearest(int AIndex, int AStep, bool ACommentsToo = false) const {
+        int i = AIndex + AStep;
+        while (i >= 0 && i < Size() &&
+               (FTokens[i].kind == TVqSqlToken::Space ||
+                (ACommentsToo && FTokens[i].kind == TVqSqlToken::Comment)))
+            i += AStep;
         return i;
     }
-    int PrevSolid(int AIndex) const {
-        int i = AIndex - 1;
-        while (i >= 0 && FTokens[i].kind == TVqSqlToken::Space)
-            --i;
-        return i;
-    }
+    int NextSolid(int AIndex) const { return Nearest(AIndex, 1); }
+    int PrevSolid(int AIndex) const { return Nearest(AIndex, -1); }
 
-    // For every token the innermost "(" around it (-1 at the outer level), and for every "("
-    // its ")" (Size() when the text ends first).
+    // For every token the innermost "(" around it (-1 at the outer level), for every "(" its
+    // ")" (Size() when the text ends first), and for every ")" its "(" (-1 when there is none).
     void IndexParentheses() {
         FParent.fill(-1, Size());
         FClose.fill(Size(), Size());
+        FOpen.fill(-1, Size());
         QList<int> open;
         for (int i = 0; i < Size(); ++i) {
             FParent[i] = open.isEmpty() ? -1 : open.last();
-            if (IsSymbol(FTokens[i], u"("))
+            if (IsSymbol(FTokens[i], u"(")) {
                 open.append(i);
-            else if (IsSymbol(FTokens[i], u")") && !open.isEmpty())
-                FClose[open.takeLast()] = i;
+            } else if (IsSymbol(FTokens[i], u")") && !open.isEmpty()) {
+                FOpen[i] = open.takeLast();
+                FClose[FOpen[i]] = i;
+            }
         }
     }
 
@@ -278,6 +282,105 @@ private:
         }
     }
 
+    // A name that can stand for a column or function, not a keyword of the statement around it.
+    bool IsOperandNameAt(int AIndex) const {
+        return IsNamePartAt(AIndex) && !IsKeyword(FTokens[AIndex]) && !IsWordAt(AIndex, u"END");
+    }
+
+    bool IsLiteralOrParamAt(int AIndex) const {
+        return AIndex >= 0 && AIndex < Size() &&
+               (FTokens[AIndex].kind == TVqSqlToken::String ||
+                FTokens[AIndex].kind == TVqSqlToken::Param || IsSymbol(FTokens[AIndex], u"?"));
+    }
+
+    // The first token of the operand of LIKE that ends with ALast: a string, a parameter, a
+    // (qualified) name, a call or a parenthesised expression; -1 when it is none of these.
+    int OperandStart(int ALast) const {
+        if (IsLiteralOrParamAt(ALast))
+            return ALast;
+        int first = ALast;
+        if (IsSymbolAt(ALast, u")")) {
+            const int open = FOpen[ALast];
+            const int name = open < 0 ? -1 : PrevSolid(open);
+            if (!IsOperandNameAt(name))
+                return open; // a parenthesised expression, or -1 for a stray ")"
+            first = name;
+        } else if (!IsOperandNameAt(ALast)) {
+            return -1;
+        }
+        while (IsSymbolAt(first - 1, u".") && IsNamePartAt(first - 2))
+            first -= 2;
+        return first;
+    }
+
+    // The last token of the operand that starts with AFirst, as OperandStart; -1 when none.
+    int OperandEnd(int AFirst) const {
+        if (IsLiteralOrParamAt(AFirst))
+            return AFirst;
+        int last = AFirst;
+        if (!IsSymbolAt(AFirst, u"(")) {
+            if (!IsOperandNameAt(AFirst))
+                return -1;
+            while (IsSymbolAt(last + 1, u".") && IsNamePartAt(last + 2))
+                last += 2;
+            if (!IsSymbolAt(NextSolid(last), u"("))
+                return last;
+            last = NextSolid(last);
+        }
+        return FClose[last] < Size() ? FClose[last] : -1;
+    }
+
+    // Whether the token next to an operand joins it into a larger operand of LIKE (a || b,
+    // x COLLATE c, a.b): every operator but a comparison binds more tightly than LIKE.
+    bool BindsToOperand(int AIndex) const {
+        if (AIndex < 0 || AIndex >= Size())
+            return false;
+        static const QSet<QString> Loose = {"(",  ")", ",", ";",  "=", "<>",
+                                            "!=", "<", ">", "<=", ">="};
+        const TVqSqlToken& token = FTokens[AIndex];
+        return (token.kind == TVqSqlToken::Symbol && !Loose.contains(token.text)) ||
+               IsWord(token, u"COLLATE");
+    }
+
+    // upper( before the tokens AFirst to ALast and AClose after them.
+    void UpperCase(int AFirst, int ALast, const QString& AClose = QStringLiteral(")")) {
+        FEdits.InsertBefore(AFirst, QStringLiteral("upper("));
+        FEdits.InsertAfter(ALast, AClose);
+    }
+
+    // PostgreSQL refuses LIKE under the case-insensitive collation of text columns, and its
+    // prefix searches use an index only in byte order. So both sides are upper-cased and
+    // matched under "C", which the schema's upper(column) COLLATE "C" index serves; an escape
+    // character is upper-cased with the pattern it escapes in. A LIKE whose operands are not
+    // recognised is left as written: wrapping part of an operand would change its meaning.
+    void RewriteLike() {
+        for (int i = 0; i < Size(); ++i) {
+            if (!IsWord(FTokens[i], u"LIKE"))
+                continue;
+            const int beforeLike = IsWordAt(PrevSolid(i), u"NOT") ? PrevSolid(i) : i;
+            const int aLast = PrevSolid(beforeLike);
+            const int aFirst = aLast < 0 ? -1 : OperandStart(aLast);
+            const int bFirst = NextSolid(i);
+            const int bLast = OperandEnd(bFirst);
+            if (aFirst < 0 || bLast < 0)
+                continue;
+            int end = bLast;
+            int escapeFirst = -1;
+            if (IsWordAt(NextSolid(bLast), u"ESCAPE")) {
+                escapeFirst = NextSolid(NextSolid(bLast));
+                end = OperandEnd(escapeFirst);
+                if (end < 0)
+                    continue;
+            }
+            if (BindsToOperand(Nearest(aFirst, -1, true)) || BindsToOperand(Nearest(end, 1, true)))
+                continue;
+            UpperCase(aFirst, aLast, QStringLiteral(") COLLATE \"C\""));
+            UpperCase(bFirst, bLast);
+            if (escapeFirst >= 0)
+                UpperCase(escapeFirst, end);
+        }
+    }
+
     bool IsCompoundWord(int AIndex) const {
         return IsWordAt(AIndex, u"UNION") || IsWordAt(AIndex, u"EXCEPT") ||
                IsWordAt(AIndex, u"INTERSECT");
@@ -367,6 +470,7 @@ private:
     TTokenEdits FEdits;
     QList<int> FParent;
     QList<int> FClose;
+    QList<int> FOpen;
     int FDerivedTables = 0;
 };
 

@@ -14,6 +14,9 @@ enum class TVqEngine { SQLite, PostgreSQL };
 //   ISNULL(a, b)                   -> IFNULL / COALESCE
 //   GetDate()                      -> the local date-time of the engine
 //   = ANY (subquery)               -> SQLite IN (subquery)
+//   a [NOT] LIKE b [ESCAPE e]      -> PostgreSQL upper(a) COLLATE "C" [NOT] LIKE upper(b)
+//                                     [ESCAPE upper(e)], for a and b each a string, parameter,
+//                                     name, call or parenthesised expression
 // It works on tokens, so string literals, quoted names, comments and :parameters are never
 // changed. Forms that are not rewritten (TOP ... PERCENT, TOP ... WITH TIES) are passed on as
 // written and the database reports them.

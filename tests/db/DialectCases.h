@@ -19,8 +19,8 @@ inline constexpr TDialectCase DialectCases[] = {
      "((LName LIKE 'ABC%'))\nORDER BY PAWNTICKNO",
      "SELECT PAWNTICKNO, LName\nFROM PAWN_FRM\nWHERE\n((LName LIKE 'ABC%'))\n"
      "ORDER BY PAWNTICKNO LIMIT 1000",
-     "SELECT PAWNTICKNO, LName\nFROM PAWN_FRM\nWHERE\n((LName LIKE 'ABC%'))\n"
-     "ORDER BY PAWNTICKNO LIMIT 1000"},
+     "SELECT PAWNTICKNO, LName\nFROM PAWN_FRM\nWHERE\n((upper(LName) COLLATE \"C\" LIKE "
+     "upper('ABC%')))\nORDER BY PAWNTICKNO LIMIT 1000"},
     {"TopInParenthesesBeforeSemicolon", "SELECT TOP (5) PAWNTICKNO FROM PAWN_FRM;",
      "SELECT PAWNTICKNO FROM PAWN_FRM LIMIT 5;", "SELECT PAWNTICKNO FROM PAWN_FRM LIMIT 5;"},
     {"TopAfterDistinctWithTwoBlanks", "SELECT DISTINCT TOP 3  LName FROM PAWN_FRM ORDER BY LName",
@@ -153,20 +153,61 @@ inline constexpr TDialectCase DialectCases[] = {
      "PAWN_PRP WHERE ((DESCRIPT LIKE 'RING%')))) AND (/*PAWN_HIT*/PAWNTICKNO IN(SELECT "
      "PAWNREPNO AS PAWNTICKNO FROM PAWN_HIT WHERE ((HITSTATUS IN (108002))))))",
      "SELECT LName FROM PAWN_FRM WHERE ((/*PAWN_PRP*/PAWNTICKNO = ANY (SELECT PAWNTICKNO FROM "
-     "PAWN_PRP WHERE ((DESCRIPT LIKE 'RING%')))) AND (/*PAWN_HIT*/PAWNTICKNO=ANY(SELECT "
-     "PAWNREPNO AS PAWNTICKNO FROM PAWN_HIT WHERE ((HITSTATUS IN (108002))))))"},
+     "PAWN_PRP WHERE ((upper(DESCRIPT) COLLATE \"C\" LIKE upper('RING%'))))) AND "
+     "(/*PAWN_HIT*/PAWNTICKNO=ANY(SELECT PAWNREPNO AS PAWNTICKNO FROM PAWN_HIT WHERE "
+     "((HITSTATUS IN (108002))))))"},
+    // LIKE: PostgreSQL matches upper-cased text in byte order, as its prefix indexes hold it
+    {"LikeBeforeTopLimit", "SELECT TOP 5 LName FROM PAWN_FRM WHERE LName LIKE 'AB%'",
+     "SELECT LName FROM PAWN_FRM WHERE LName LIKE 'AB%' LIMIT 5",
+     "SELECT LName FROM PAWN_FRM WHERE upper(LName) COLLATE \"C\" LIKE upper('AB%') LIMIT 5"},
+    {"NotLikeAndQualifiedColumns",
+     "SELECT F.LName FROM PAWN_FRM F WHERE F.FName NOT LIKE 'X%' AND [F].[LName] LIKE 'A%'",
+     "SELECT F.LName FROM PAWN_FRM F WHERE F.FName NOT LIKE 'X%' AND [F].[LName] LIKE 'A%'",
+     "SELECT F.LName FROM PAWN_FRM F WHERE upper(F.FName) COLLATE \"C\" NOT LIKE upper('X%') "
+     "AND upper(\"f\".\"lname\") COLLATE \"C\" LIKE upper('A%')"},
+    {"LikeOnCallsAndParenthesisedOperands",
+     "SELECT LName FROM PAWN_FRM WHERE ISNULL(FName, '') LIKE (LName) OR\n"
+     "SOUNDEX (LName) LIKE 'A1%' OR (FName) LIKE SUBSTRING(LName, 1, 2)",
+     "SELECT LName FROM PAWN_FRM WHERE IFNULL(FName, '') LIKE (LName) OR\n"
+     "SOUNDEX (LName) LIKE 'A1%' OR (FName) LIKE SUBSTRING(LName, 1, 2)",
+     "SELECT LName FROM PAWN_FRM WHERE upper(COALESCE(FName, '')) COLLATE \"C\" LIKE "
+     "upper((LName)) OR\nupper(SOUNDEX (LName)) COLLATE \"C\" LIKE upper('A1%') OR "
+     "upper((FName)) COLLATE \"C\" LIKE upper(SUBSTRING(LName, 1, 2))"},
+    {"LikeWithParameters",
+     "SELECT LName FROM PAWN_FRM WHERE LName LIKE :Name AND :Prefix NOT LIKE FName",
+     "SELECT LName FROM PAWN_FRM WHERE LName LIKE :Name AND :Prefix NOT LIKE FName",
+     "SELECT LName FROM PAWN_FRM WHERE upper(LName) COLLATE \"C\" LIKE upper(:Name) AND "
+     "upper(:Prefix) COLLATE \"C\" NOT LIKE upper(FName)"},
+    {"LikeWithEscape",
+     "SELECT LName FROM PAWN_FRM WHERE LName LIKE 'AB!%%' ESCAPE '!' OR FName LIKE 'JOxHN' "
+     "ESCAPE 'x'",
+     "SELECT LName FROM PAWN_FRM WHERE LName LIKE 'AB!%%' ESCAPE '!' OR FName LIKE 'JOxHN' "
+     "ESCAPE 'x'",
+     "SELECT LName FROM PAWN_FRM WHERE upper(LName) COLLATE \"C\" LIKE upper('AB!%%') ESCAPE "
+     "upper('!') OR upper(FName) COLLATE \"C\" LIKE upper('JOxHN') ESCAPE upper('x')"},
+    // Wrapping only the nearest part of a larger operand would change what is compared.
+    {"LikeOnUnrecognisedOperandsStays",
+     "SELECT LName FROM PAWN_FRM WHERE CASE WHEN FName IS NULL THEN LName ELSE FName END LIKE "
+     "'J%' OR LName LIKE FName || '%' OR FName || LName LIKE 'JA%'",
+     "SELECT LName FROM PAWN_FRM WHERE CASE WHEN FName IS NULL THEN LName ELSE FName END LIKE "
+     "'J%' OR LName LIKE FName || '%' OR FName || LName LIKE 'JA%'",
+     "SELECT LName FROM PAWN_FRM WHERE CASE WHEN FName IS NULL THEN LName ELSE FName END LIKE "
+     "'J%' OR LName LIKE FName || '%' OR FName || LName LIKE 'JA%'"},
     // text the rewrite must not touch
     {"StringLiteralUntouched",
-     "SELECT 'SELECT TOP 5 [x] ISNULL( GetDate() dbo.T (nolock) = ANY (' AS Txt FROM PAWN_FRM",
-     "SELECT 'SELECT TOP 5 [x] ISNULL( GetDate() dbo.T (nolock) = ANY (' AS Txt FROM PAWN_FRM",
-     "SELECT 'SELECT TOP 5 [x] ISNULL( GetDate() dbo.T (nolock) = ANY (' AS Txt FROM PAWN_FRM"},
+     "SELECT 'SELECT TOP 5 [x] ISNULL( GetDate() dbo.T (nolock) = ANY ( a LIKE b' AS Txt FROM "
+     "PAWN_FRM",
+     "SELECT 'SELECT TOP 5 [x] ISNULL( GetDate() dbo.T (nolock) = ANY ( a LIKE b' AS Txt FROM "
+     "PAWN_FRM",
+     "SELECT 'SELECT TOP 5 [x] ISNULL( GetDate() dbo.T (nolock) = ANY ( a LIKE b' AS Txt FROM "
+     "PAWN_FRM"},
     {"CommentsUntouched",
-     "/* 000042-000000 */ SELECT LName -- TOP 5 [x] ISNULL(\nFROM PAWN_FRM /* (nolock) "
-     "CFG.dbo.T */",
-     "/* 000042-000000 */ SELECT LName -- TOP 5 [x] ISNULL(\nFROM PAWN_FRM /* (nolock) "
-     "CFG.dbo.T */",
-     "/* 000042-000000 */ SELECT LName -- TOP 5 [x] ISNULL(\nFROM PAWN_FRM /* (nolock) "
-     "CFG.dbo.T */"},
+     "/* 000042-000000 */ SELECT LName -- TOP 5 [x] ISNULL( a LIKE b\nFROM PAWN_FRM /* (nolock) "
+     "CFG.dbo.T a LIKE b */",
+     "/* 000042-000000 */ SELECT LName -- TOP 5 [x] ISNULL( a LIKE b\nFROM PAWN_FRM /* (nolock) "
+     "CFG.dbo.T a LIKE b */",
+     "/* 000042-000000 */ SELECT LName -- TOP 5 [x] ISNULL( a LIKE b\nFROM PAWN_FRM /* (nolock) "
+     "CFG.dbo.T a LIKE b */"},
     {"QuotedNameUntouched", "SELECT \"lname\" AS \"[x]\" FROM PAWN_FRM",
      "SELECT \"lname\" AS \"[x]\" FROM PAWN_FRM", "SELECT \"lname\" AS \"[x]\" FROM PAWN_FRM"},
 };

@@ -85,6 +85,35 @@ INSTANTIATE_TEST_SUITE_P(Cases, DialectOnDatabase, testing::ValuesIn(DialectCase
                              return std::string(AInfo.param.Name);
                          });
 
+// LIKE ignores letter case on both engines, escapes and parameters included (fixture row:
+// LName 'ABCDEF', FName 'JOHN').
+TEST(DialectLike, IgnoresCase) {
+    TTestSite site;
+    for (const char* sql : FixtureSql)
+        site.Exec(sql);
+    const struct {
+        const char* Where;
+        QVariantList Values;
+        int Count;
+    } cases[] = {
+        {"LName LIKE 'abc%'", {}, 1},
+        {"LName NOT LIKE 'abc%'", {}, 0},
+        {"LName LIKE 'Ab_dEf'", {}, 1},
+        {"LName LIKE :p", {"abcd%"}, 1},
+        {":p LIKE FName", {"john"}, 1},
+        {"FName LIKE 'joxhn' ESCAPE 'x'", {}, 1},
+        {"FName LIKE 'jo!%' ESCAPE '!'", {}, 0},
+        {"LName LIKE 'abd%'", {}, 0},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(QueryScalar(site.Db(),
+                              QStringLiteral("SELECT COUNT(*) FROM PAWN_FRM WHERE ") + c.Where,
+                              c.Values)
+                      .toInt(),
+                  c.Count)
+            << c.Where;
+}
+
 TEST(ServerFunctions, KeyOfAGuid) {
     TTestSite site;
     const struct {

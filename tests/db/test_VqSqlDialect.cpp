@@ -23,6 +23,42 @@ INSTANTIATE_TEST_SUITE_P(Cases, DialectTable, testing::ValuesIn(DialectCases),
                              return std::string(AInfo.param.Name);
                          });
 
+// Statements may pass the dialect twice (a rewritten text run through a connection); the
+// second pass must find nothing left to change.
+TEST_P(DialectTable, RewrittenTextStaysAsItIs) {
+    const TDialectCase& c = GetParam();
+    EXPECT_EQ(TVqSqlDialect(TVqEngine::SQLite).Rewrite(c.SQLite), QString(c.SQLite));
+    EXPECT_EQ(TVqSqlDialect(TVqEngine::PostgreSQL).Rewrite(c.PostgreSQL), QString(c.PostgreSQL));
+}
+
+// LIKE forms the database fixture cannot run: positional placeholders, and operands that an
+// operator binding more tightly than LIKE joins to more, or that are cut off.
+TEST(Dialect, LikeOperandsOnPostgreSQL) {
+    const struct {
+        const char* Input;
+        const char* PostgreSQL; // null: as written
+    } cases[] = {
+        {"a LIKE ? OR ? NOT LIKE b",
+         "upper(a) COLLATE \"C\" LIKE upper(?) OR upper(?) COLLATE \"C\" NOT LIKE upper(b)"},
+        {"x.y.a LIKE dbo.f(b, (c)) ESCAPE :e", // the schema "dbo." goes, the alias stays
+         "upper(x.y.a) COLLATE \"C\" LIKE upper(f(b, (c))) ESCAPE upper(:e)"},
+        {"a COLLATE \"C\" LIKE b", nullptr},
+        {"a LIKE :p::text", nullptr},
+        {"a LIKE b /* why */ || 'x'", nullptr},
+        {"-a LIKE b", nullptr},
+        {"a LIKE b ESCAPE", nullptr},
+        {"a LIKE (b", nullptr},
+        {"a) LIKE b", nullptr},
+        {"LIKE b", nullptr},
+        {"a LIKE", nullptr},
+        {"a /* why */ LIKE b", nullptr},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(TVqSqlDialect(TVqEngine::PostgreSQL).Rewrite(c.Input),
+                  QString(c.PostgreSQL ? c.PostgreSQL : c.Input))
+            << c.Input;
+}
+
 TEST(Dialect, ReportsItsEngine) {
     EXPECT_EQ(TVqSqlDialect(TVqEngine::SQLite).Engine(), TVqEngine::SQLite);
     EXPECT_EQ(TVqSqlDialect(TVqEngine::PostgreSQL).Engine(), TVqEngine::PostgreSQL);
