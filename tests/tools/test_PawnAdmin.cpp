@@ -1,4 +1,5 @@
 #include <QDir>
+#include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -19,7 +20,15 @@ Outcome RunAdmin(const QStringList& AArguments) {
 TEST(PawnAdmin, CreatesASiteAndRefusesBadRequestsInOneLine) {
     QTemporaryDir dir;
     const QString site = dir.filePath("site");
-    const Outcome created = RunAdmin({"init", "--site", site, "--agency", "vpd"});
+    const QString password = dir.filePath("password");
+    const QString weak = dir.filePath("weak");
+    for (const auto& [file, text] : {std::pair{password, "Secret2026\n"}, {weak, "short\n"}}) {
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(text);
+    }
+    const Outcome created =
+        RunAdmin({"init", "--site", site, "--agency", "vpd", "--admin-password-file", password});
     ASSERT_EQ(created.ExitCode, 0) << created.Output.toStdString();
     const Outcome check = RunAdmin({"check", "--config", site + "/Velqora.Cfg/Velqora.ini"});
     EXPECT_EQ(check.ExitCode, 0) << check.Output.toStdString();
@@ -29,10 +38,14 @@ TEST(PawnAdmin, CreatesASiteAndRefusesBadRequestsInOneLine) {
         QStringList Arguments;
         const char* Says;
     } refusals[] = {
-        {{"init", "--site", site}, "exists already"},
+        {{"init", "--site", site, "--admin-password-file", password}, "exists already"},
+        {{"init", "--site", dir.filePath("nopw")},
+         "The ADMIN password comes from --password-file or from the terminal."},
+        {{"init", "--site", dir.filePath("weak"), "--admin-password-file", weak},
+         "The password must be 8 to 15 characters long."},
         {{"init", "--site", dir.filePath("other"), "--agency", "TOOLONG"},
          "The agency abbreviation must be 2 to 4 letters or digits, not 'TOOLONG'."},
-        {{"init", "--site", dir.filePath("pg"), "--postgres",
+        {{"init", "--site", dir.filePath("pg"), "--admin-password-file", password, "--postgres",
           "Provider=PostgreSQL;Host=127.0.0.1;Port=1;Initial Catalog=x;User ID=u;Password=pw1"},
          "Cannot connect program \"CFG\""},
         {{"init"}, "init needs --site FOLDER."},
@@ -47,5 +60,39 @@ TEST(PawnAdmin, CreatesASiteAndRefusesBadRequestsInOneLine) {
     }
     EXPECT_FALSE(QDir(dir.filePath("other")).exists());
     EXPECT_FALSE(QDir(dir.filePath("pg")).exists());
+
+    // Users and their access levels.
+    const QString config = site + "/Velqora.Cfg/Velqora.ini";
+    const Outcome added = RunAdmin({"user", "add", "jsmith", "P100", "Smith", "John", "--config",
+                                    config, "--password-file", password});
+    EXPECT_EQ(added.ExitCode, 0) << added.Output.toStdString();
+    EXPECT_EQ(RunAdmin({"user", "grant", "JSMITH", "RMS", "PAWN", "RUN", "FA", "--config", config})
+                  .ExitCode,
+              0);
+    const Outcome listed = RunAdmin({"user", "list", "--config", config});
+    EXPECT_TRUE(listed.Output.contains("JSMITH P100 RMS/PAWN/RUN FA"))
+        << listed.Output.toStdString();
+    EXPECT_TRUE(listed.Output.contains("ADMIN ADMIN RMS/PAWN/RUN FA"))
+        << listed.Output.toStdString();
+    for (const auto& [arguments, says] :
+         {std::pair{QStringList{"user", "grant", "NOBODY", "RMS", "PAWN", "RUN", "FA"},
+                    "There is no user NOBODY."},
+          {QStringList{"user", "grant", "JSMITH", "RMS", "PAWN", "RUN", "ZZ"},
+           "A level is XX, LA or FA, not ZZ."},
+          {QStringList{"user", "grant", "JSMITH", "RMS", "NOPE", "RUN", "FA"},
+           "RMS/NOPE/RUN is not in the access catalogue."},
+          {QStringList{"user", "add", "JSMITH", "P100", "--password-file", password},
+           "The user JSMITH exists already."},
+          {QStringList{"user", "passwd", "JSMITH", "--password-file", weak},
+           "The password must be 8 to 15 characters long."}}) {
+        const Outcome o = RunAdmin(arguments + QStringList{"--config", config});
+        EXPECT_EQ(o.ExitCode, 2) << o.Output.toStdString();
+        EXPECT_TRUE(o.Output.contains(says)) << o.Output.toStdString();
+    }
+    EXPECT_EQ(
+        RunAdmin({"user", "revoke", "JSMITH", "RMS", "PAWN", "RUN", "--config", config}).ExitCode,
+        0);
+    EXPECT_FALSE(RunAdmin({"user", "list", "--config", config}).Output.contains("JSMITH P100 RMS"));
+    EXPECT_FALSE(QDir(dir.filePath("nopw")).exists());
 }
 } // namespace

@@ -1,16 +1,21 @@
 // pawn-admin: the administrators' command line.
 //   pawn-admin init --site DIR [--postgres CONNECTION-STRING] [--agency ABBR]
-//                   [--agency-name NAME]
+//                   [--agency-name NAME] [--admin-password-file FILE]
 //       creates a site: its configuration file DIR/Velqora.Cfg/Velqora.ini and its database
 //       (the SQLite file DIR/data/site.db, or the PostgreSQL database given).
 //   pawn-admin config [--config FILE]     the configuration file and every program's connection
 //   pawn-admin programs [--config FILE]   lists the programs the site connects.
 //   pawn-admin check [--config FILE]      connects every program and reports each.
 //   pawn-admin upgrade [--config FILE]    brings the site's schema to this program's version.
+//   pawn-admin user add|passwd|grant|revoke|list ... [--config FILE] [--password-file FILE]
+//       manages users and their access levels (see UserCommands.h).
 // A refusal (bad arguments, a site folder that exists, a server that cannot be reached) prints
 // one line and exits with status 2; other failures exit with status 1.
+#include "SiteSeed.h"
+#include "UserCommands.h"
 #include "VqConfigInfo.h"
 #include "VqFormat.h"
+#include "VqRoutines.h"
 #include "VqSQLDatabase.h"
 #include "VqSchemaManager.h"
 #include "VqServerFunctions.h"
@@ -22,6 +27,8 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <iostream>
+#include <termios.h>
+#include <unistd.h>
 
 namespace {
 // Every program of the records system reaches the one site database through the file's own
@@ -52,7 +59,59 @@ QString withoutPassword(const QString& AConnectString) {
     return TVelqoraIni::ApplyConnectionStringOverlay(AConnectString, QStringLiteral("Password="));
 }
 
-int initSite(const QString& ASiteDir, QString AConnectString) {
+// A password from a file (its first line) or typed at the terminal without echo; never from
+// the command line, where other users of the machine could read it.
+QString readPassword(const QString& AFileName, const QString& AUserName) {
+    if (!AFileName.isEmpty()) {
+        QFile file(AFileName);
+        if (!file.open(QIODevice::ReadOnly))
+            throw ERefused(QStringLiteral("Cannot read the password file %1.").arg(AFileName));
+        return QString::fromUtf8(file.readLine()).trimmed();
+    }
+    if (!isatty(STDIN_FILENO))
+        throw ERefused(QStringLiteral("The %1 password comes from --password-file or from the "
+                                      "terminal.")
+                           .arg(AUserName));
+    termios saved{};
+    tcgetattr(STDIN_FILENO, &saved);
+    termios silent = saved;
+    silent.c_lflag &= ~tcflag_t(ECHO);
+    std::cerr << "Password for " << AUserName.toStdString() << ": " << std::flush;
+    tcsetattr(STDIN_FILENO, TCSANOW, &silent);
+    std::string line;
+    std::getline(std::cin, line);
+    tcsetattr(STDIN_FILENO, TCSANOW, &saved);
+    std::cerr << std::endl;
+    return QString::fromStdString(line).trimmed();
+}
+
+QString adminPasswordHash(const QString& AFileName) {
+    const QString password = readPassword(AFileName, QStringLiteral("ADMIN"));
+    const QString problem = PasswordStrengthProblem(QStringLiteral("ADMIN"), password);
+    if (!problem.isEmpty())
+        throw ERefused(problem);
+    return EncryptPassword(password);
+}
+
+int userCommand(const QStringList& AArguments, const QString& APasswordFile) {
+    TVqConfigInfo config;
+    TVqSQLDatabase db;
+    db.SetVqConfigInfo(&config);
+    db.SetProgramName(QStringLiteral("EMPMAST"));
+    const QString password = UserCommandNeedsPassword(AArguments)
+                                 ? readPassword(APasswordFile, AArguments.value(1).toUpper())
+                                 : QString();
+    try {
+        const QString said = RunUserCommand(db, AArguments, password);
+        if (!said.isEmpty())
+            std::cout << said.toStdString() << "\n";
+    } catch (const EVqError& e) {
+        throw ERefused(e.Message());
+    }
+    return 0;
+}
+
+int initSite(const QString& ASiteDir, QString AConnectString, const TSiteSeedOptions& ASeed) {
     const QDir site(QFileInfo(ASiteDir).absoluteFilePath());
     if (site.exists())
         throw ERefused(QStringLiteral("The folder %1 exists already; a site is made in a new "
@@ -78,6 +137,7 @@ int initSite(const QString& ASiteDir, QString AConnectString) {
             throw EVqError(
                 QStringLiteral("Cannot create the folders of the site at %1.").arg(site.path()));
     CreateSiteSchema(db);
+    SeedSite(db, ASeed);
     {
         TVqTransaction t(db);
         for (const char* program : SitePrograms)
@@ -162,7 +222,7 @@ int main(int argc, char** argv) {
     parser.setApplicationDescription(QStringLiteral("Pawn Transactions administration"));
     parser.addHelpOption();
     parser.addPositionalArgument(QStringLiteral("command"),
-                                 QStringLiteral("init, config, programs, check or upgrade"));
+                                 QStringLiteral("init, config, programs, check, upgrade or user"));
     const QCommandLineOption config(QStringLiteral("config"),
                                     QStringLiteral("Use this configuration file."),
                                     QStringLiteral("file"));
@@ -179,7 +239,12 @@ int main(int argc, char** argv) {
     const QCommandLineOption agencyName(
         QStringLiteral("agency-name"), QStringLiteral("Name of the primary agency."),
         QStringLiteral("name"), QStringLiteral("Police Department"));
-    parser.addOptions({config, siteDir, postgres, agency, agencyName});
+    const QCommandLineOption passwordFile(
+        QStringList{QStringLiteral("password-file"), QStringLiteral("admin-password-file")},
+        QStringLiteral("File whose first line is the password to set (else it is asked for at "
+                       "the terminal)."),
+        QStringLiteral("file"));
+    parser.addOptions({config, siteDir, postgres, agency, agencyName, passwordFile});
     parser.process(app);
     if (parser.isSet(config))
         TVelqoraIni::SetCommandLineConfigFile(parser.value(config));
@@ -190,8 +255,11 @@ int main(int argc, char** argv) {
         if (command == u"init") {
             if (!parser.isSet(siteDir))
                 throw ERefused(QStringLiteral("init needs --site FOLDER."));
-            checkedAgency(parser.value(agency));
-            return initSite(parser.value(siteDir), parser.value(postgres));
+            TSiteSeedOptions seed;
+            seed.AgencyAbbrev = checkedAgency(parser.value(agency));
+            seed.AgencyName = parser.value(agencyName);
+            seed.AdminPasswordHash = adminPasswordHash(parser.value(passwordFile));
+            return initSite(parser.value(siteDir), parser.value(postgres), seed);
         }
         if (command == u"config")
             return showConfig();
@@ -201,6 +269,8 @@ int main(int argc, char** argv) {
             return checkPrograms();
         if (command == u"upgrade")
             return upgradeSite();
+        if (command == u"user")
+            return userCommand(parser.positionalArguments().mid(1), parser.value(passwordFile));
         throw ERefused(QStringLiteral("Unknown command '%1'; see pawn-admin --help.").arg(command));
     } catch (const ERefused& e) {
         // One line, whatever the server's message looked like.

@@ -1,0 +1,19 @@
+#pragma once
+
+#include <QStringList>
+
+class TVqSQLDatabase;
+
+// "pawn-admin user ..." on the site of the connection:
+//   add NAME PERNO [LAST FIRST]      a user (and employee) who must change the password set
+//   passwd NAME                      a new password the user must change at the next sign-in
+//   grant NAME SUITE MODULE SECTION LEVEL   an access level (XX, LA or FA) of the catalogue
+//   revoke NAME SUITE MODULE SECTION        takes the level away
+//   list                             users, personnel numbers and levels
+// APassword is the password for add and passwd (already read by the caller). Raises EVqError
+// with the reason when a request is refused; returns what to print.
+QString RunUserCommand(TVqSQLDatabase& ADatabase, const QStringList& AArguments,
+                       const QString& APassword);
+
+// Whether the command needs a password.
+bool UserCommandNeedsPassword(const QStringList& AArguments);
