@@ -8,6 +8,6 @@ build
 if [ ! -d demo ]; then
     # Nobody signs in as ADMIN on the demo site: its password is random and kept nowhere.
     printf 'Demo%010d\n' "$(od -An -N4 -tu4 /dev/urandom | tr -d ' ')" |
-        build/tools/pawn-admin/pawn-admin init --site demo --admin-password-file /dev/stdin
+        build/tools/pawn-admin/pawn-admin init --site demo --demo --admin-password-file /dev/stdin
 fi
 exec build/src/app/pawn --config demo/Velqora.Cfg/Velqora.ini "$@"

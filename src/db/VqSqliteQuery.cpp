@@ -131,3 +131,11 @@ void TVqSqliteQuery::Run(const QVariantList& AValues, QList<TVqColumnDef>& AColu
     if (failed)
         RaiseError();
 }
+
+void TVqSqliteQuery::Execute(const QVariantList& AValues) {
+    Bind(AValues);
+    const int rc = sqlite3_step(FStmt);
+    sqlite3_reset(FStmt);
+    if (rc != SQLITE_DONE && rc != SQLITE_ROW)
+        RaiseError();
+}

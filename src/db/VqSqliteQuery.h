@@ -9,7 +9,7 @@ struct sqlite3_stmt;
 
 // Runs a statement that returns rows on an SQLite session straight through the library: rows
 // come out as values without the driver's per-row cache, and text is decoded from UTF-8 once.
-// Dataset opens are the program's most frequent reads; everything else goes through Qt SQL.
+// Dataset opens and bulk loads use it; everything else goes through Qt SQL.
 class TVqSqliteQuery {
 public:
     explicit TVqSqliteQuery(const QSqlDatabase& ASession);
@@ -21,6 +21,8 @@ public:
     void Prepare(const QString& ASql);
     // Binds the values in order and reads every row; raises EDatabaseError.
     void Run(const QVariantList& AValues, QList<TVqColumnDef>& AColumns, QList<TVqRecord>& ARows);
+    // Binds the values in order and runs a statement that returns no rows (bulk inserts).
+    void Execute(const QVariantList& AValues);
 
 private:
     [[noreturn]] void RaiseError() const;

@@ -1,6 +1,11 @@
+#include "VqDBLib.h"
+#include "VqSQLDatabase.h"
+#include "VqSystemInfo.h"
+
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QSqlQuery>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -94,5 +99,56 @@ TEST(PawnAdmin, CreatesASiteAndRefusesBadRequestsInOneLine) {
         0);
     EXPECT_FALSE(RunAdmin({"user", "list", "--config", config}).Output.contains("JSMITH P100 RMS"));
     EXPECT_FALSE(QDir(dir.filePath("nopw")).exists());
+}
+} // namespace
+
+namespace {
+// The demonstration data: the same seed gives the same rows; every hit status, guns old enough
+// to purge, and the desktop user signing in through the operating system.
+TEST(PawnAdmin, DemoDataIsRepeatableAndCoversWhatTheWindowsShow) {
+    QTemporaryDir dir;
+    QFile pw(dir.filePath("pw"));
+    ASSERT_TRUE(pw.open(QIODevice::WriteOnly));
+    pw.write("Secret2026\n");
+    pw.close();
+    QStringList digests;
+    for (const char* name : {"a", "b"}) {
+        const QString site = dir.filePath(name);
+        const Outcome o = RunAdmin({"init", "--site", site, "--demo", "--tickets", "300", "--seed",
+                                    "5", "--password-file", dir.filePath("pw")});
+        ASSERT_EQ(o.ExitCode, 0) << o.Output.toStdString();
+        EXPECT_TRUE(o.Output.contains("DEMO_LA password: ")) << o.Output.toStdString();
+        TVqSQLDatabase db;
+        db.SetConnectString("Provider=SQLite;Data Source=" + site + "/data/site.db");
+        QString digest;
+        for (const char* table : {"PAWN_FRM", "PAWN_PRP", "PAWN_HIT", "MNI", "OFFPROP"}) {
+            const QString sql =
+                QStringLiteral("SELECT COUNT(*), MIN(UNIQUEKEY), MAX(UNIQUEKEY) FROM %1")
+                    .arg(table);
+            QSqlQuery q = db.RunSql(sql);
+            ASSERT_TRUE(q.next());
+            digest += QStringLiteral("%1:%2:%3:%4;")
+                          .arg(table, q.value(0).toString(), q.value(1).toString(),
+                               q.value(2).toString());
+        }
+        digests.append(digest);
+        EXPECT_EQ(QueryScalar(db, "SELECT COUNT(*) FROM PAWN_FRM").toInt(), 300);
+        EXPECT_EQ(QueryScalar(db, "SELECT COUNT(DISTINCT HITSTATUS) FROM PAWN_HIT").toInt(), 4);
+        EXPECT_GT(QueryScalar(db, "SELECT COUNT(*) FROM vwvq_PurgablePawnRecords").toInt(), 0);
+        EXPECT_EQ(QueryScalar(db,
+                              "SELECT COUNT(*) FROM Users WHERE UseWindowsAuthentication = 1 "
+                              "AND WindowsUserName = :u",
+                              {OsUserName()})
+                      .toInt(),
+                  1);
+        EXPECT_EQ(QueryScalar(db, "SELECT LEVEL FROM ACCESSv4 a JOIN Users u ON u.PerNo = "
+                                  "a.PERNO WHERE u.UserName = 'DEMO_LA'")
+                      .toString(),
+                  "LA");
+        QFile ini(site + "/Velqora.Cfg/Velqora.ini");
+        ASSERT_TRUE(ini.open(QIODevice::ReadOnly));
+        EXPECT_TRUE(ini.readAll().contains("UseWindowsAuthentication=1"));
+    }
+    EXPECT_EQ(digests[0], digests[1]);
 }
 } // namespace

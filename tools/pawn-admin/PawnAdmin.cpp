@@ -1,6 +1,7 @@
 // pawn-admin: the administrators' command line.
 //   pawn-admin init --site DIR [--postgres CONNECTION-STRING] [--agency ABBR]
 //                   [--agency-name NAME] [--admin-password-file FILE]
+//                   [--demo [--tickets N] [--seed S]]
 //       creates a site: its configuration file DIR/Velqora.Cfg/Velqora.ini and its database
 //       (the SQLite file DIR/data/site.db, or the PostgreSQL database given).
 //   pawn-admin config [--config FILE]     the configuration file and every program's connection
@@ -11,6 +12,7 @@
 //       manages users and their access levels (see UserCommands.h).
 // A refusal (bad arguments, a site folder that exists, a server that cannot be reached) prints
 // one line and exits with status 2; other failures exit with status 1.
+#include "DemoData.h"
 #include "SiteSeed.h"
 #include "UserCommands.h"
 #include "VqConfigInfo.h"
@@ -19,14 +21,18 @@
 #include "VqSQLDatabase.h"
 #include "VqSchemaManager.h"
 #include "VqServerFunctions.h"
+#include "VqSystemInfo.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <iostream>
+#include <optional>
+#include <random>
 #include <termios.h>
 #include <unistd.h>
 
@@ -111,7 +117,8 @@ int userCommand(const QStringList& AArguments, const QString& APasswordFile) {
     return 0;
 }
 
-int initSite(const QString& ASiteDir, QString AConnectString, const TSiteSeedOptions& ASeed) {
+int initSite(const QString& ASiteDir, QString AConnectString, const TSiteSeedOptions& ASeed,
+             const std::optional<TDemoOptions>& ADemo) {
     const QDir site(QFileInfo(ASiteDir).absoluteFilePath());
     if (site.exists())
         throw ERefused(QStringLiteral("The folder %1 exists already; a site is made in a new "
@@ -138,6 +145,14 @@ int initSite(const QString& ASiteDir, QString AConnectString, const TSiteSeedOpt
                 QStringLiteral("Cannot create the folders of the site at %1.").arg(site.path()));
     CreateSiteSchema(db);
     SeedSite(db, ASeed);
+    if (ADemo) {
+        QElapsedTimer timer;
+        timer.start();
+        const qint64 rows = GenerateDemoData(db, *ADemo);
+        const double seconds = std::max(timer.elapsed(), qint64(1)) / 1000.0;
+        std::cout << "Demonstration data: " << rows << " ticket, item and hit rows in " << seconds
+                  << " s (" << qint64(rows / seconds) << " rows/s)\n";
+    }
     {
         TVqTransaction t(db);
         for (const char* program : SitePrograms)
@@ -153,8 +168,10 @@ int initSite(const QString& ASiteDir, QString AConnectString, const TSiteSeedOpt
     // The connection string may hold a password: only the owner reads the file.
     ini.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     ini.write(QStringLiteral("[DataProvider]\nConnStr=%1\n\n[Paths]\nHelpPath=../Help\n"
-                             "LogPath=../Logs\nLibPath=../Lib\n\n[Server]\nServerKey=\n")
+                             "LogPath=../Logs\nLibPath=../Lib\n\n[Server]\nServerKey=\n\n"
+                             "[UserAccess]\nUseWindowsAuthentication=%2\n")
                   .arg(AConnectString)
+                  .arg(ADemo ? 1 : 0)
                   .toUtf8());
     std::cout << "Created the site " << site.path().toStdString() << "\n";
     return 0;
@@ -244,7 +261,16 @@ int main(int argc, char** argv) {
         QStringLiteral("File whose first line is the password to set (else it is asked for at "
                        "the terminal)."),
         QStringLiteral("file"));
-    parser.addOptions({config, siteDir, postgres, agency, agencyName, passwordFile});
+    const QCommandLineOption demo(QStringLiteral("demo"),
+                                  QStringLiteral("Add generated demonstration data."));
+    const QCommandLineOption tickets(QStringLiteral("tickets"),
+                                     QStringLiteral("Demonstration tickets to make."),
+                                     QStringLiteral("count"), QStringLiteral("500"));
+    const QCommandLineOption randomSeed(QStringLiteral("seed"),
+                                        QStringLiteral("Seed of the demonstration data."),
+                                        QStringLiteral("number"), QStringLiteral("1"));
+    parser.addOptions(
+        {config, siteDir, postgres, agency, agencyName, passwordFile, demo, tickets, randomSeed});
     parser.process(app);
     if (parser.isSet(config))
         TVelqoraIni::SetCommandLineConfigFile(parser.value(config));
@@ -259,7 +285,23 @@ int main(int argc, char** argv) {
             seed.AgencyAbbrev = checkedAgency(parser.value(agency));
             seed.AgencyName = parser.value(agencyName);
             seed.AdminPasswordHash = adminPasswordHash(parser.value(passwordFile));
-            return initSite(parser.value(siteDir), parser.value(postgres), seed);
+            std::optional<TDemoOptions> demoOptions;
+            if (parser.isSet(demo)) {
+                demoOptions.emplace();
+                bool ticketsOk = false, seedOk = false;
+                demoOptions->Tickets = parser.value(tickets).toInt(&ticketsOk);
+                demoOptions->Seed = parser.value(randomSeed).toUInt(&seedOk);
+                if (!ticketsOk || !seedOk || demoOptions->Tickets < 0)
+                    throw ERefused(QStringLiteral("--tickets and --seed take whole numbers."));
+                demoOptions->AgencyAbbrev = seed.AgencyAbbrev;
+                demoOptions->OsUserName = OsUserName();
+                // The limited demonstration user gets a password of its own, shown once.
+                const QString limited = QStringLiteral("Demo%1").arg(
+                    std::random_device()() % 100000000, 8, 10, QLatin1Char('0'));
+                demoOptions->LimitedPasswordHash = EncryptPassword(limited);
+                std::cout << "DEMO_LA password: " << limited.toStdString() << "\n";
+            }
+            return initSite(parser.value(siteDir), parser.value(postgres), seed, demoOptions);
         }
         if (command == u"config")
             return showConfig();

@@ -203,10 +203,26 @@ QStringList TVqSchema::CreateTableStatements(const TVqTableDecl& ATable, TVqEngi
             key.append(quoted(c, AEngine));
         parts.append(QStringLiteral("PRIMARY KEY (%1)").arg(key.join(QStringLiteral(", "))));
     }
-    QStringList statements{QStringLiteral("CREATE TABLE %1 (\n  %2\n)")
-                               .arg(ATable.Name, parts.join(QStringLiteral(",\n  ")))};
+    return QStringList{QStringLiteral("CREATE TABLE %1 (\n  %2\n)")
+                           .arg(ATable.Name, parts.join(QStringLiteral(",\n  ")))} +
+           CreateIndexStatements(ATable, AEngine);
+}
+
+QStringList TVqSchema::CreateIndexStatements(const TVqTableDecl& ATable, TVqEngine AEngine) {
+    QStringList statements;
     for (const auto& index : ATable.Indexes)
         statements += indexStatements(ATable, index, AEngine);
+    return statements;
+}
+
+QStringList TVqSchema::DropIndexStatements(const TVqTableDecl& ATable, TVqEngine AEngine) {
+    // The index name is the third word of its statement: CREATE [UNIQUE] INDEX name ON ...
+    QStringList statements;
+    for (const auto& create : CreateIndexStatements(ATable, AEngine)) {
+        const QStringList words = create.split(u' ');
+        const int at = words.indexOf(QStringLiteral("INDEX")) + 1;
+        statements.append(QStringLiteral("DROP INDEX ") + words.value(at));
+    }
     return statements;
 }
 

@@ -105,6 +105,9 @@ public:
     // sessions get their functions when they open).
     static QStringList EngineStatements(TVqEngine AEngine);
     static QStringList CreateTableStatements(const TVqTableDecl& ATable, TVqEngine AEngine);
+    // A table's indexes alone: bulk loads drop them first and build them once at the end.
+    static QStringList CreateIndexStatements(const TVqTableDecl& ATable, TVqEngine AEngine);
+    static QStringList DropIndexStatements(const TVqTableDecl& ATable, TVqEngine AEngine);
     static QString CreateViewStatement(const TVqViewDecl& AView, TVqEngine AEngine);
 
 private:

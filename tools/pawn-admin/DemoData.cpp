@@ -1,0 +1,394 @@
+#include "DemoData.h"
+
+#include "VqErrors.h"
+#include "VqSQLDatabase.h"
+#include "VqSchema.h"
+#include "VqSqlStatement.h"
+#include "VqSqliteQuery.h"
+#include "VqUniqueID.h"
+
+#include <QDateTime>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QStringList>
+#include <memory>
+#include <random>
+
+namespace {
+const char* const LastNames[] = {
+    "SMITH",     "JOHNSON",  "WILLIAMS",  "BROWN",   "JONES",    "GARCIA",   "MILLER",   "DAVIS",
+    "RODRIGUEZ", "MARTINEZ", "HERNANDEZ", "LOPEZ",   "GONZALEZ", "WILSON",   "ANDERSON", "THOMAS",
+    "TAYLOR",    "MOORE",    "JACKSON",   "MARTIN",  "LEE",      "PEREZ",    "THOMPSON", "WHITE",
+    "HARRIS",    "SANCHEZ",  "CLARK",     "RAMIREZ", "LEWIS",    "ROBINSON", "WALKER",   "YOUNG",
+    "ALLEN",     "KING",     "WRIGHT",    "SCOTT",   "TORRES",   "NGUYEN",   "HILL",     "FLORES",
+    "GREEN",     "ADAMS",    "NELSON",    "BAKER",   "HALL",     "RIVERA",   "CAMPBELL", "MITCHELL",
+    "CARTER",    "ROBERTS",  "SMYTHE",    "ASHCRAFT"};
+const char* const FirstNames[] = {"JAMES",   "MARY",  "ROBERT", "PATRICIA",  "JOHN",    "JENNIFER",
+                                  "MICHAEL", "LINDA", "DAVID",  "ELIZABETH", "WILLIAM", "BARBARA",
+                                  "RICHARD", "SUSAN", "JOSEPH", "JESSICA",   "THOMAS",  "SARAH",
+                                  "CHARLES", "KAREN", "DANIEL", "NANCY",     "MATTHEW", "LISA"};
+const char* const Shops[] = {"FIRST STREET PAWN",    "GOLD AND SILVER EXCHANGE",
+                             "RIVERSIDE LOAN",       "NORTHGATE PAWN & JEWELRY",
+                             "CASH CONNECTION",      "DOWNTOWN TRADING POST",
+                             "EASTSIDE PAWN",        "LUCKY DOLLAR PAWN",
+                             "MAIN STREET BUY SELL", "SOUTH END LOANS",
+                             "VALLEY PAWN SHOP",     "WEST HILLS TRADERS"};
+const char* const TransactionTypes[] = {"PAWN", "PAWN", "PAWN", "BUY", "SELL", "TRADE", "LOAN"};
+const char* const Races[] = {"W", "W", "W", "B", "B", "A", "I", "U"};
+
+struct Article {
+    const char* Type; // property type description
+    const char* Code; // item category code; G marks a gun
+    const char* Descriptions[4];
+    const char* Brands[4];
+};
+
+const Article Articles[] = {
+    {"JEWELRY",
+     "J",
+     {"GOLD RING", "SILVER NECKLACE", "DIAMOND EARRINGS", "GOLD BRACELET"},
+     {"KAY", "ZALES", "TIFFANY", "GENERIC"}},
+    {"ELECTRONICS",
+     "E",
+     {"LAPTOP COMPUTER", "TABLET", "SPEAKER", "DRONE"},
+     {"DELL", "APPLE", "SAMSUNG", "SONY"}},
+    {"TOOLS",
+     "T",
+     {"CORDLESS DRILL", "CIRCULAR SAW", "IMPACT DRIVER", "TOOL SET"},
+     {"DEWALT", "MILWAUKEE", "MAKITA", "CRAFTSMAN"}},
+    {"MUSICAL INSTRUMENTS",
+     "M",
+     {"ELECTRIC GUITAR", "ACOUSTIC GUITAR", "KEYBOARD", "AMPLIFIER"},
+     {"FENDER", "GIBSON", "YAMAHA", "MARSHALL"}},
+    {"CAMERAS",
+     "C",
+     {"DIGITAL CAMERA", "CAMERA LENS", "VIDEO CAMERA", "ACTION CAMERA"},
+     {"CANON", "NIKON", "SONY", "GOPRO"}},
+    {"HANDGUN",
+     "G",
+     {"SEMI-AUTO PISTOL", "REVOLVER", "PISTOL", "DERRINGER"},
+     {"GLOCK", "SMITH & WESSON", "RUGER", "SIG SAUER"}},
+    {"RIFLE",
+     "G",
+     {"BOLT ACTION RIFLE", "LEVER ACTION RIFLE", "SEMI-AUTO RIFLE", "RIFLE"},
+     {"REMINGTON", "WINCHESTER", "RUGER", "SAVAGE"}},
+    {"SHOTGUN",
+     "G",
+     {"PUMP SHOTGUN", "DOUBLE BARREL SHOTGUN", "SEMI-AUTO SHOTGUN", "SHOTGUN"},
+     {"MOSSBERG", "REMINGTON", "BENELLI", "BROWNING"}},
+};
+
+constexpr int HitStatuses[] = {108001, 108002, 108003, 108004};
+constexpr int BulkLoadTickets = 20000;
+
+// Inserts many rows: on SQLite one compiled statement run per row straight through the
+// library; on PostgreSQL rows go fifty at a time in one statement, for few round trips.
+class TBulkInsert {
+public:
+    TBulkInsert(TVqSQLDatabase& ADatabase, const QString& ATable, const QStringList& AColumns)
+        : FDatabase(ADatabase), FTable(ATable), FColumns(AColumns),
+          FBatch(ADatabase.Engine() == TVqEngine::SQLite ? 1 : 50) {}
+
+    void Add(const QVariantList& ARow) {
+        if (ARow.size() != FColumns.size())
+            throw EVqError(QStringLiteral("%1: %2 values for %3 columns")
+                               .arg(FTable)
+                               .arg(ARow.size())
+                               .arg(FColumns.size()));
+        for (const auto& v : ARow)
+            FPending.append(ToDbValue(v));
+        if (FPending.size() == FBatch * FColumns.size())
+            Flush();
+    }
+
+    void Flush() {
+        const int rows = int(FPending.size() / FColumns.size());
+        if (rows == 0)
+            return;
+        if (FDatabase.Engine() == TVqEngine::SQLite) {
+            if (!FSqlite) {
+                FSqlite = std::make_unique<TVqSqliteQuery>(FDatabase.Handle());
+                FSqlite->Prepare(Statement(1));
+            }
+            FSqlite->Execute(FPending);
+        } else {
+            QSqlQuery& q = rows == FBatch ? FFull : FPartial;
+            if (rows != FBatch || !FFullPrepared) {
+                q = QSqlQuery(FDatabase.Handle());
+                if (!q.prepare(Statement(rows)))
+                    throw EDatabaseError(SqlErrorText(q.lastError()));
+                FFullPrepared = FFullPrepared || rows == FBatch;
+            }
+            for (int i = 0; i < FPending.size(); ++i)
+                q.bindValue(i, FPending[i]);
+            if (!q.exec())
+                throw EDatabaseError(FTable + QStringLiteral(": ") + SqlErrorText(q.lastError()));
+        }
+        Count += rows;
+        FPending.clear();
+    }
+
+    qint64 Count = 0;
+
+private:
+    QString Statement(int ARows) const {
+        QStringList quoted, marks;
+        for (const auto& c : FColumns) {
+            quoted.append(QLatin1Char('"') + c.toLower() + QLatin1Char('"'));
+            marks.append(QStringLiteral("?"));
+        }
+        const QString row = QLatin1Char('(') + marks.join(QStringLiteral(", ")) + QLatin1Char(')');
+        QStringList rows;
+        for (int i = 0; i < ARows; ++i)
+            rows.append(row);
+        return QStringLiteral("INSERT INTO %1 (%2) VALUES %3")
+            .arg(FTable, quoted.join(QStringLiteral(", ")), rows.join(QStringLiteral(", ")));
+    }
+
+    TVqSQLDatabase& FDatabase;
+    QString FTable;
+    QStringList FColumns;
+    int FBatch;
+    QVariantList FPending;
+    std::unique_ptr<TVqSqliteQuery> FSqlite;
+    QSqlQuery FFull, FPartial;
+    bool FFullPrepared = false;
+};
+
+class TGenerator {
+public:
+    TGenerator(TVqSQLDatabase& ADatabase, const TDemoOptions& AOptions)
+        : FDb(ADatabase), FOptions(AOptions), FRandom(AOptions.Seed) {}
+
+    void Run() {
+        // Dates count back from a fixed day per run, so the same seed gives the same rows
+        // on the same day.
+        FToday = QDate::currentDate();
+        users();
+        persons();
+        shops();
+        offenses();
+        tickets();
+    }
+
+private:
+    int pick(int ACount) { return std::uniform_int_distribution<int>(0, ACount - 1)(FRandom); }
+    bool chance(double AProbability) {
+        return std::uniform_real_distribution<double>(0, 1)(FRandom) < AProbability;
+    }
+    QString key() {
+        QString hex;
+        for (int i = 0; i < 2; ++i)
+            hex += QString::number(quint64(FRandom()), 16).rightJustified(16, QLatin1Char('0'));
+        return HexToBase64Key(hex.toUpper());
+    }
+    QString digits(int ACount) {
+        QString s;
+        for (int i = 0; i < ACount; ++i)
+            s += QChar(u'0' + pick(10));
+        return s;
+    }
+    QString time() {
+        return QStringLiteral("%1:%2")
+            .arg(8 + pick(12), 2, 10, QLatin1Char('0'))
+            .arg(pick(60), 2, 10, QLatin1Char('0'));
+    }
+    QDateTime day(int ADaysBack) { return QDateTime(FToday.addDays(-ADaysBack), QTime(0, 0)); }
+
+    void users() {
+        const QString os = FOptions.OsUserName.toUpper().left(15);
+        TBulkInsert emp(
+            FDb, "EmpMast",
+            {"UNIQUEKEY", "PERNO", "LNAME", "FNAME", "NAME", "AGENCY", "PrimaryAgency"});
+        TBulkInsert users(FDb, "Users",
+                          {"UniqueKey", "UserName", "PerNo", "WindowsUserName",
+                           "UseWindowsAuthentication", "EncryptedPassword", "PwdLastChanged",
+                           "PwdChangeNow"});
+        const QDateTime now = QDateTime::currentDateTime();
+        emp.Add({key(), "DEMO1", os, "", os, FOptions.AgencyAbbrev, FOptions.AgencyAbbrev});
+        users.Add({key(), os, "DEMO1", FOptions.OsUserName, 1, QVariant(), now, 0});
+        emp.Add({key(), "DEMO2", "LIMITED", "DEMO", "LIMITED, DEMO", FOptions.AgencyAbbrev,
+                 FOptions.AgencyAbbrev});
+        users.Add({key(), "DEMO_LA", "DEMO2", QVariant(), 0, FOptions.LimitedPasswordHash, now, 0});
+        emp.Flush();
+        users.Flush();
+        // The desktop user has every level of the catalogue; DEMO_LA only runs the program.
+        QSqlQuery q = FDb.RunSql("SELECT DISTINCT SUITE, MODULE, SECTION FROM UAMODULES");
+        TBulkInsert access(FDb, "ACCESSv4",
+                           {"UNIQUEKEY", "PERNO", "SUITE", "MODULE", "SECTION", "LEVEL"});
+        while (q.next())
+            access.Add({key(), "DEMO1", q.value(0), q.value(1), q.value(2), "FA"});
+        access.Add({key(), "DEMO2", "RMS", "PAWN", "RUN", "LA"});
+        access.Flush();
+    }
+
+    void persons() {
+        TBulkInsert mni(
+            FDb, "MNI",
+            {"UniqueKey", "ORSKID", "LNAME", "FNAME", "MNAME", "DOB", "RACE", "SEX", "I_REGSXPR"});
+        const int count = std::max(50, FOptions.Tickets / 4);
+        for (int i = 0; i < count; ++i) {
+            Person p{QStringLiteral("M%1").arg(i + 1, 7, 10, QLatin1Char('0')),
+                     QLatin1String(LastNames[pick(std::size(LastNames))]),
+                     QLatin1String(FirstNames[pick(std::size(FirstNames))]),
+                     QString(QChar(u'A' + pick(26))),
+                     day(365 * 16 + pick(365 * 55)),
+                     QLatin1String(Races[pick(std::size(Races))]),
+                     chance(0.5) ? "M" : "F"};
+            mni.Add({key(), p.Number, p.Last, p.First, p.Middle, p.Born, p.Race, p.Sex,
+                     int(chance(0.02))});
+            FPersons.append(p);
+        }
+        mni.Flush();
+    }
+
+    void shops() {
+        TBulkInsert mbi(FDb, "MBI", {"UniqueKey", "ORSKBID", "BUSINESS"});
+        for (int i = 0; i < int(std::size(Shops)); ++i) {
+            FShops.append({QStringLiteral("B%1").arg(i + 1, 6, 10, QLatin1Char('0')),
+                           QLatin1String(Shops[i])});
+            mbi.Add({key(), FShops.last().Number, FShops.last().Name});
+        }
+        mbi.Flush();
+    }
+
+    // Offense reports with stolen property that hits can point to.
+    void offenses() {
+        TBulkInsert reports(FDb, "OFFENSE",
+                            {"UNIQUEKEY", "REPORTNO", "AGENCY", "REPORTDATE", "REPORTTIME",
+                             "OCCURDATE", "OCCURTIME", "NARRATIVE"});
+        TBulkInsert property(
+            FDb, "OFFPROP",
+            {"UNIQUEKEY", "REPORTNO", "DESCRIPT", "SERNO", "OAN", "BRAND", "MODELNO", "VALUE"});
+        const int count = std::max(10, FOptions.Tickets / 50);
+        for (int i = 0; i < count; ++i) {
+            const QString number = QStringLiteral("%1-%2")
+                                       .arg(FToday.year() % 100)
+                                       .arg(i + 1, 6, 10, QLatin1Char('0'));
+            const QDateTime reported = day(pick(3 * 365));
+            reports.Add({key(), number, FOptions.AgencyAbbrev, reported, time(),
+                         reported.addDays(-1), time(),
+                         QStringLiteral("Burglary reported; property listed.")});
+            for (int k = 0; k < 1 + pick(3); ++k) {
+                const Article& a = Articles[pick(std::size(Articles))];
+                FStolen.append({key(), number, QLatin1String(a.Descriptions[pick(4)])});
+                property.Add({FStolen.last().Key, number, FStolen.last().Description, digits(10),
+                              QVariant(), QLatin1String(a.Brands[pick(4)]), digits(6),
+                              50.0 + pick(2000)});
+            }
+        }
+        reports.Flush();
+        property.Flush();
+    }
+
+    void tickets() {
+        QHash<QString, QString> typeKeys;
+        QSqlQuery q = FDb.RunSql("SELECT Description, UniqueKey FROM CfgPropertyType");
+        while (q.next())
+            typeKeys.insert(q.value(0).toString().toUpper(), q.value(1).toString());
+        TBulkInsert frm(FDb, "PAWN_FRM",
+                        {"PAWNTICKNO", "BORSKBID", "BBUSINESS", "CONTROLNO", "TRANSDATE",
+                         "TRANSTIME", "TRANSTYPE", "ORSKID", "LNAME", "FNAME", "MNAME", "DOB",
+                         "RACE", "SEX", "ENTERD", "ENTERT", "ENTERBY", "UNIQUEKEY"});
+        TBulkInsert prp(FDb, "PAWN_PRP",
+                        {"PAWNTICKNO", "TRANSDATE", "TRANSTIME", "CODE", "UCRSTATUS", "ARTICLE",
+                         "DESCRIPT", "SERNO", "OAN", "MODELNO", "BRAND", "VALUE", "UNIQUEKEY",
+                         "HOLDFLAG", "FK_PropertyType"});
+        TBulkInsert hits(FDb, "PAWN_HIT",
+                         {"UNIQUEKEY", "PAWNREPNO", "PROPERTYKEY", "REPORTNO", "OFFPROPKEY", "DATE",
+                          "TIME", "DESCRIPT", "HITTEXT", "HITSTATUS", "ARCHIVE"});
+        QHash<int, int> sequence; // per year
+        const QString enteredBy = FOptions.OsUserName.toUpper().left(10);
+        for (int t = 0; t < FOptions.Tickets; ++t) {
+            const QDateTime date = day(pick(3 * 365));
+            const int year = date.date().year();
+            const QString number = QStringLiteral("%1%2PWN%3")
+                                       .arg(FOptions.AgencyAbbrev)
+                                       .arg(year % 100, 2, 10, QLatin1Char('0'))
+                                       .arg(++sequence[year], 6, 10, QLatin1Char('0'));
+            const Person& p = FPersons[pick(FPersons.size())];
+            const Shop& s = FShops[pick(FShops.size())];
+            const QString at = time();
+            frm.Add({number, s.Number, s.Name, QStringLiteral("T%1").arg(digits(7)), date, at,
+                     QLatin1String(TransactionTypes[pick(std::size(TransactionTypes))]), p.Number,
+                     p.Last, p.First, p.Middle, p.Born, p.Race, p.Sex, date.addDays(pick(3)),
+                     time(), enteredBy, key()});
+            for (int i = 0, items = 1 + pick(5); i < items; ++i) {
+                const Article& a = Articles[pick(std::size(Articles))];
+                const bool gun = QLatin1String(a.Code) == u"G";
+                const QString itemKey = key();
+                const QString description = QLatin1String(a.Descriptions[pick(4)]);
+                prp.Add({number, date, at, QLatin1String(a.Code), "S", QLatin1String(a.Type),
+                         description, digits(10), chance(0.1) ? QVariant(digits(8)) : QVariant(),
+                         digits(6), QLatin1String(a.Brands[pick(4)]), 10.0 + pick(1500), itemKey,
+                         int(gun && chance(0.1)), typeKeys.value(QLatin1String(a.Type))});
+                if (chance(0.02)) {
+                    const Stolen& st = FStolen[pick(FStolen.size())];
+                    const int status = HitStatuses[pick(4)];
+                    hits.Add(
+                        {key(), number, itemKey, st.Report, st.Key, date.addDays(1 + pick(5)),
+                         time(),
+                         QStringLiteral("%1 matches stolen %2").arg(description, st.Description),
+                         QStringLiteral("Pawned item %1 on ticket %2 matches property of "
+                                        "report %3.")
+                             .arg(description, number, st.Report),
+                         status, status != 108003 && chance(0.2) ? QVariant("X") : QVariant()});
+                }
+            }
+        }
+        frm.Flush();
+        prp.Flush();
+        hits.Flush();
+        // New tickets this year continue after the demonstration's numbers.
+        FDb.ExecSQL("UPDATE CfgNextNumber SET NextNumber = :n WHERE TYPE = 'PWN' AND AGENCY = :a "
+                    "AND YEAR = :y",
+                    {sequence.value(FToday.year()) + 1, FOptions.AgencyAbbrev, FToday.year()});
+        Rows += frm.Count + prp.Count + hits.Count;
+    }
+
+public:
+    qint64 Rows = 0;
+
+private:
+    struct Person {
+        QString Number, Last, First, Middle;
+        QDateTime Born;
+        QString Race, Sex;
+    };
+    struct Shop {
+        QString Number, Name;
+    };
+    struct Stolen {
+        QString Key, Report, Description;
+    };
+
+    TVqSQLDatabase& FDb;
+    TDemoOptions FOptions;
+    std::mt19937_64 FRandom;
+    QDate FToday;
+    QList<Person> FPersons;
+    QList<Shop> FShops;
+    QList<Stolen> FStolen;
+};
+} // namespace
+
+qint64 GenerateDemoData(TVqSQLDatabase& ADatabase, const TDemoOptions& AOptions) {
+    if (AOptions.Tickets < 0)
+        throw EVqError(QStringLiteral("The number of tickets cannot be negative."));
+    // A large load goes faster when the indexes of the big tables are built once at the end.
+    QList<const TVqTableDecl*> rebuilt;
+    if (AOptions.Tickets >= BulkLoadTickets)
+        for (const char* table : {"PAWN_FRM", "PAWN_PRP", "PAWN_HIT", "MNI"})
+            rebuilt.append(TVqSchema::Current().FindTable(QLatin1String(table)));
+    TVqTransaction t(ADatabase);
+    for (const auto* table : rebuilt)
+        for (const auto& statement : TVqSchema::DropIndexStatements(*table, ADatabase.Engine()))
+            ADatabase.ExecNative(statement);
+    TGenerator generator(ADatabase, AOptions);
+    generator.Run();
+    for (const auto* table : rebuilt)
+        for (const auto& statement : TVqSchema::CreateIndexStatements(*table, ADatabase.Engine()))
+            ADatabase.ExecNative(statement);
+    t.Commit();
+    return generator.Rows;
+}
