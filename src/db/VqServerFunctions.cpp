@@ -202,39 +202,18 @@ void InstallServerFunctions() {
 
 QStringList PostgresFunctionDDL() {
     return {
-        // The same standard American Soundex as on SQLite (see americanSoundex).
-        QStringLiteral("CREATE OR REPLACE FUNCTION soundex(value text) RETURNS text\n"
-                       "LANGUAGE plpgsql IMMUTABLE STRICT PARALLEL SAFE AS $$\n"
-                       "DECLARE\n"
-                       "  s text COLLATE \"C\" := upper(value);\n"
-                       "  result text := '';\n"
-                       "  ch text COLLATE \"C\";\n"
-                       "  code text;\n"
-                       "  last text := '';\n"
-                       "BEGIN\n"
-                       "  FOR i IN 1..length(s) LOOP\n"
-                       "    ch := substr(s, i, 1);\n"
-                       "    CONTINUE WHEN position(ch IN 'ABCDEFGHIJKLMNOPQRSTUVWXYZ') = 0;\n"
-                       "    code := translate(ch, 'AEIOUYHWBFPVCGJKQSXZDTLMNR', "
-                       "'000000..111122222222334556');\n"
-                       "    IF result = '' THEN\n"
-                       "      result := ch;\n"
-                       "      last := code;\n"
-                       "    ELSIF code = '.' THEN\n"
-                       "      CONTINUE;\n"
-                       "    ELSIF code = '0' THEN\n"
-                       "      last := '0';\n"
-                       "    ELSIF code <> last THEN\n"
-                       "      result := result || code;\n"
-                       "      last := code;\n"
-                       "      EXIT WHEN length(result) = 4;\n"
-                       "    END IF;\n"
-                       "  END LOOP;\n"
-                       "  IF result = '' THEN\n"
-                       "    RETURN '';\n"
-                       "  END IF;\n"
-                       "  RETURN rpad(result, 4, '0');\n"
-                       "END $$"),
+        // The same standard American Soundex as on SQLite (see americanSoundex), as one SQL
+        // expression the planner can inline: letters only, coded, H and W dropped, runs of a
+        // code written once, the first letter's code dropped, vowels dropped, padded.
+        QStringLiteral(
+            "CREATE OR REPLACE FUNCTION soundex(value text) RETURNS text\n"
+            "LANGUAGE sql IMMUTABLE STRICT PARALLEL SAFE AS $$\n"
+            "SELECT CASE WHEN l = '' THEN '' ELSE left(l, 1) || left(replace(substr("
+            "regexp_replace(replace(translate(l, 'AEIOUYHWBFPVCGJKQSXZDTLMNR', "
+            "'000000..111122222222334556'), '.', ''), '(.)\\1+', '\\1', 'g'), 2), '0', '') "
+            "|| '000', 3) END\n"
+            "FROM (SELECT regexp_replace(upper(value) COLLATE \"C\", '[^A-Z]', '', 'g') AS l) s\n"
+            "$$"),
         QStringLiteral("CREATE OR REPLACE FUNCTION newid() RETURNS text LANGUAGE sql VOLATILE "
                        "PARALLEL SAFE AS $$ SELECT upper(gen_random_uuid()::text) $$"),
         // Groups of three hex digits from the right (the shorter one at the left), each written

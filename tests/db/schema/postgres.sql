@@ -1,36 +1,10 @@
 CREATE COLLATION IF NOT EXISTS vq_nocase (provider = icu, locale = 'und-u-ks-level2', deterministic = false);
 
 CREATE OR REPLACE FUNCTION soundex(value text) RETURNS text
-LANGUAGE plpgsql IMMUTABLE STRICT PARALLEL SAFE AS $$
-DECLARE
-  s text COLLATE "C" := upper(value);
-  result text := '';
-  ch text COLLATE "C";
-  code text;
-  last text := '';
-BEGIN
-  FOR i IN 1..length(s) LOOP
-    ch := substr(s, i, 1);
-    CONTINUE WHEN position(ch IN 'ABCDEFGHIJKLMNOPQRSTUVWXYZ') = 0;
-    code := translate(ch, 'AEIOUYHWBFPVCGJKQSXZDTLMNR', '000000..111122222222334556');
-    IF result = '' THEN
-      result := ch;
-      last := code;
-    ELSIF code = '.' THEN
-      CONTINUE;
-    ELSIF code = '0' THEN
-      last := '0';
-    ELSIF code <> last THEN
-      result := result || code;
-      last := code;
-      EXIT WHEN length(result) = 4;
-    END IF;
-  END LOOP;
-  IF result = '' THEN
-    RETURN '';
-  END IF;
-  RETURN rpad(result, 4, '0');
-END $$;
+LANGUAGE sql IMMUTABLE STRICT PARALLEL SAFE AS $$
+SELECT CASE WHEN l = '' THEN '' ELSE left(l, 1) || left(replace(substr(regexp_replace(replace(translate(l, 'AEIOUYHWBFPVCGJKQSXZDTLMNR', '000000..111122222222334556'), '.', ''), '(.)\1+', '\1', 'g'), 2), '0', '') || '000', 3) END
+FROM (SELECT regexp_replace(upper(value) COLLATE "C", '[^A-Z]', '', 'g') AS l) s
+$$;
 
 CREATE OR REPLACE FUNCTION newid() RETURNS text LANGUAGE sql VOLATILE PARALLEL SAFE AS $$ SELECT upper(gen_random_uuid()::text) $$;
 
