@@ -1,17 +1,14 @@
 #include "DemoData.h"
 
+#include "VqBulkInsert.h"
 #include "VqErrors.h"
 #include "VqSQLDatabase.h"
 #include "VqSchema.h"
-#include "VqSqlStatement.h"
-#include "VqSqliteQuery.h"
 #include "VqUniqueID.h"
 
 #include <QDateTime>
-#include <QSqlError>
 #include <QSqlQuery>
 #include <QStringList>
-#include <memory>
 #include <random>
 
 namespace {
@@ -81,80 +78,6 @@ const Article Articles[] = {
 constexpr int HitStatuses[] = {108001, 108002, 108003, 108004};
 constexpr int BulkLoadTickets = 20000;
 
-// Inserts many rows: on SQLite one compiled statement run per row straight through the
-// library; on PostgreSQL rows go fifty at a time in one statement, for few round trips.
-class TBulkInsert {
-public:
-    TBulkInsert(TVqSQLDatabase& ADatabase, const QString& ATable, const QStringList& AColumns)
-        : FDatabase(ADatabase), FTable(ATable), FColumns(AColumns),
-          FBatch(ADatabase.Engine() == TVqEngine::SQLite ? 1 : 50) {}
-
-    void Add(const QVariantList& ARow) {
-        if (ARow.size() != FColumns.size())
-            throw EVqError(QStringLiteral("%1: %2 values for %3 columns")
-                               .arg(FTable)
-                               .arg(ARow.size())
-                               .arg(FColumns.size()));
-        for (const auto& v : ARow)
-            FPending.append(ToDbValue(v));
-        if (FPending.size() == FBatch * FColumns.size())
-            Flush();
-    }
-
-    void Flush() {
-        const int rows = int(FPending.size() / FColumns.size());
-        if (rows == 0)
-            return;
-        if (FDatabase.Engine() == TVqEngine::SQLite) {
-            if (!FSqlite) {
-                FSqlite = std::make_unique<TVqSqliteQuery>(FDatabase.Handle());
-                FSqlite->Prepare(Statement(1));
-            }
-            FSqlite->Execute(FPending);
-        } else {
-            QSqlQuery& q = rows == FBatch ? FFull : FPartial;
-            if (rows != FBatch || !FFullPrepared) {
-                q = QSqlQuery(FDatabase.Handle());
-                if (!q.prepare(Statement(rows)))
-                    throw EDatabaseError(SqlErrorText(q.lastError()));
-                FFullPrepared = FFullPrepared || rows == FBatch;
-            }
-            for (int i = 0; i < FPending.size(); ++i)
-                q.bindValue(i, FPending[i]);
-            if (!q.exec())
-                throw EDatabaseError(FTable + QStringLiteral(": ") + SqlErrorText(q.lastError()));
-        }
-        Count += rows;
-        FPending.clear();
-    }
-
-    qint64 Count = 0;
-
-private:
-    QString Statement(int ARows) const {
-        QStringList quoted, marks;
-        for (const auto& c : FColumns) {
-            quoted.append(QLatin1Char('"') + c.toLower() + QLatin1Char('"'));
-            marks.append(QStringLiteral("?"));
-        }
-        const QString row = QLatin1Char('(') + marks.join(QStringLiteral(", ")) + QLatin1Char(')');
-        QStringList rows;
-        for (int i = 0; i < ARows; ++i)
-            rows.append(row);
-        return QStringLiteral("INSERT INTO %1 (%2) VALUES %3")
-            .arg(FTable, quoted.join(QStringLiteral(", ")), rows.join(QStringLiteral(", ")));
-    }
-
-    TVqSQLDatabase& FDatabase;
-    QString FTable;
-    QStringList FColumns;
-    int FBatch;
-    QVariantList FPending;
-    std::unique_ptr<TVqSqliteQuery> FSqlite;
-    QSqlQuery FFull, FPartial;
-    bool FFullPrepared = false;
-};
-
 class TGenerator {
 public:
     TGenerator(TVqSQLDatabase& ADatabase, const TDemoOptions& AOptions)
@@ -197,13 +120,13 @@ private:
 
     void users() {
         const QString os = FOptions.OsUserName.toUpper().left(15);
-        TBulkInsert emp(
+        TVqBulkInsert emp(
             FDb, "EmpMast",
             {"UNIQUEKEY", "PERNO", "LNAME", "FNAME", "NAME", "AGENCY", "PrimaryAgency"});
-        TBulkInsert users(FDb, "Users",
-                          {"UniqueKey", "UserName", "PerNo", "WindowsUserName",
-                           "UseWindowsAuthentication", "EncryptedPassword", "PwdLastChanged",
-                           "PwdChangeNow"});
+        TVqBulkInsert users(FDb, "Users",
+                            {"UniqueKey", "UserName", "PerNo", "WindowsUserName",
+                             "UseWindowsAuthentication", "EncryptedPassword", "PwdLastChanged",
+                             "PwdChangeNow"});
         const QDateTime now = QDateTime::currentDateTime();
         emp.Add({key(), "DEMO1", os, "", os, FOptions.AgencyAbbrev, FOptions.AgencyAbbrev});
         users.Add({key(), os, "DEMO1", FOptions.OsUserName, 1, QVariant(), now, 0});
@@ -214,8 +137,8 @@ private:
         users.Flush();
         // The desktop user has every level of the catalogue; DEMO_LA only runs the program.
         QSqlQuery q = FDb.RunSql("SELECT DISTINCT SUITE, MODULE, SECTION FROM UAMODULES");
-        TBulkInsert access(FDb, "ACCESSv4",
-                           {"UNIQUEKEY", "PERNO", "SUITE", "MODULE", "SECTION", "LEVEL"});
+        TVqBulkInsert access(FDb, "ACCESSv4",
+                             {"UNIQUEKEY", "PERNO", "SUITE", "MODULE", "SECTION", "LEVEL"});
         while (q.next())
             access.Add({key(), "DEMO1", q.value(0), q.value(1), q.value(2), "FA"});
         access.Add({key(), "DEMO2", "RMS", "PAWN", "RUN", "LA"});
@@ -223,7 +146,7 @@ private:
     }
 
     void persons() {
-        TBulkInsert mni(
+        TVqBulkInsert mni(
             FDb, "MNI",
             {"UniqueKey", "ORSKID", "LNAME", "FNAME", "MNAME", "DOB", "RACE", "SEX", "I_REGSXPR"});
         const int count = std::max(50, FOptions.Tickets / 4);
@@ -243,7 +166,7 @@ private:
     }
 
     void shops() {
-        TBulkInsert mbi(FDb, "MBI", {"UniqueKey", "ORSKBID", "BUSINESS"});
+        TVqBulkInsert mbi(FDb, "MBI", {"UniqueKey", "ORSKBID", "BUSINESS"});
         for (int i = 0; i < int(std::size(Shops)); ++i) {
             FShops.append({QStringLiteral("B%1").arg(i + 1, 6, 10, QLatin1Char('0')),
                            QLatin1String(Shops[i])});
@@ -254,10 +177,10 @@ private:
 
     // Offense reports with stolen property that hits can point to.
     void offenses() {
-        TBulkInsert reports(FDb, "OFFENSE",
-                            {"UNIQUEKEY", "REPORTNO", "AGENCY", "REPORTDATE", "REPORTTIME",
-                             "OCCURDATE", "OCCURTIME", "NARRATIVE"});
-        TBulkInsert property(
+        TVqBulkInsert reports(FDb, "OFFENSE",
+                              {"UNIQUEKEY", "REPORTNO", "AGENCY", "REPORTDATE", "REPORTTIME",
+                               "OCCURDATE", "OCCURTIME", "NARRATIVE"});
+        TVqBulkInsert property(
             FDb, "OFFPROP",
             {"UNIQUEKEY", "REPORTNO", "DESCRIPT", "SERNO", "OAN", "BRAND", "MODELNO", "VALUE"});
         const int count = std::max(10, FOptions.Tickets / 50);
@@ -286,17 +209,17 @@ private:
         QSqlQuery q = FDb.RunSql("SELECT Description, UniqueKey FROM CfgPropertyType");
         while (q.next())
             typeKeys.insert(q.value(0).toString().toUpper(), q.value(1).toString());
-        TBulkInsert frm(FDb, "PAWN_FRM",
-                        {"PAWNTICKNO", "BORSKBID", "BBUSINESS", "CONTROLNO", "TRANSDATE",
-                         "TRANSTIME", "TRANSTYPE", "ORSKID", "LNAME", "FNAME", "MNAME", "DOB",
-                         "RACE", "SEX", "ENTERD", "ENTERT", "ENTERBY", "UNIQUEKEY"});
-        TBulkInsert prp(FDb, "PAWN_PRP",
-                        {"PAWNTICKNO", "TRANSDATE", "TRANSTIME", "CODE", "UCRSTATUS", "ARTICLE",
-                         "DESCRIPT", "SERNO", "OAN", "MODELNO", "BRAND", "VALUE", "UNIQUEKEY",
-                         "HOLDFLAG", "FK_PropertyType"});
-        TBulkInsert hits(FDb, "PAWN_HIT",
-                         {"UNIQUEKEY", "PAWNREPNO", "PROPERTYKEY", "REPORTNO", "OFFPROPKEY", "DATE",
-                          "TIME", "DESCRIPT", "HITTEXT", "HITSTATUS", "ARCHIVE"});
+        TVqBulkInsert frm(FDb, "PAWN_FRM",
+                          {"PAWNTICKNO", "BORSKBID", "BBUSINESS", "CONTROLNO", "TRANSDATE",
+                           "TRANSTIME", "TRANSTYPE", "ORSKID", "LNAME", "FNAME", "MNAME", "DOB",
+                           "RACE", "SEX", "ENTERD", "ENTERT", "ENTERBY", "UNIQUEKEY"});
+        TVqBulkInsert prp(FDb, "PAWN_PRP",
+                          {"PAWNTICKNO", "TRANSDATE", "TRANSTIME", "CODE", "UCRSTATUS", "ARTICLE",
+                           "DESCRIPT", "SERNO", "OAN", "MODELNO", "BRAND", "VALUE", "UNIQUEKEY",
+                           "HOLDFLAG", "FK_PropertyType"});
+        TVqBulkInsert hits(FDb, "PAWN_HIT",
+                           {"UNIQUEKEY", "PAWNREPNO", "PROPERTYKEY", "REPORTNO", "OFFPROPKEY",
+                            "DATE", "TIME", "DESCRIPT", "HITTEXT", "HITSTATUS", "ARCHIVE"});
         QHash<int, int> sequence; // per year
         const QString enteredBy = FOptions.OsUserName.toUpper().left(10);
         for (int t = 0; t < FOptions.Tickets; ++t) {
@@ -343,7 +266,7 @@ private:
         FDb.ExecSQL("UPDATE CfgNextNumber SET NextNumber = :n WHERE TYPE = 'PWN' AND AGENCY = :a "
                     "AND YEAR = :y",
                     {sequence.value(FToday.year()) + 1, FOptions.AgencyAbbrev, FToday.year()});
-        Rows += frm.Count + prp.Count + hits.Count;
+        Rows += frm.Count() + prp.Count() + hits.Count();
     }
 
 public:

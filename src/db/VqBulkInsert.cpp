@@ -1,0 +1,131 @@
+#include "VqBulkInsert.h"
+
+#include "VqErrors.h"
+#include "VqSQLDatabase.h"
+#include "VqSqlStatement.h"
+#include "VqSqlText.h"
+#include "VqSqliteQuery.h"
+
+#include <QSqlDriver>
+#include <libpq-fe.h>
+
+namespace {
+// Rows per COPY: large enough to stream, small enough to keep the buffer modest.
+constexpr int CopyBatchRows = 5000;
+
+// A value in COPY's text form: \N for null; backslash, tab and line ends escaped.
+void appendCopyValue(QByteArray& AOut, const QVariant& AValue) {
+    if (AValue.isNull()) {
+        AOut += "\\N";
+        return;
+    }
+    for (const char c : AValue.toString().toUtf8()) {
+        switch (c) {
+        case '\\':
+            AOut += "\\\\";
+            break;
+        case '\t':
+            AOut += "\\t";
+            break;
+        case '\n':
+            AOut += "\\n";
+            break;
+        case '\r':
+            AOut += "\\r";
+            break;
+        default:
+            AOut += c;
+        }
+    }
+}
+
+QString quotedColumns(const QStringList& AColumns) {
+    QStringList quoted;
+    for (const auto& c : AColumns)
+        quoted.append(QLatin1Char('"') + c.toLower() + QLatin1Char('"'));
+    return quoted.join(QStringLiteral(", "));
+}
+} // namespace
+
+TVqBulkInsert::TVqBulkInsert(TVqSQLDatabase& ADatabase, const QString& ATable,
+                             const QStringList& AColumns)
+    : FDatabase(ADatabase), FTable(ATable), FColumns(AColumns) {
+    CheckSqlName(ATable);
+    for (const auto& c : AColumns)
+        CheckSqlName(c);
+}
+
+TVqBulkInsert::~TVqBulkInsert() = default;
+
+void TVqBulkInsert::Add(const QVariantList& ARow) {
+    if (ARow.size() != FColumns.size())
+        throw EDatabaseError(QStringLiteral("%1: %2 values for %3 columns")
+                                 .arg(FTable)
+                                 .arg(ARow.size())
+                                 .arg(FColumns.size()));
+    if (FDatabase.Engine() == TVqEngine::SQLite) {
+        if (!FSqlite) {
+            QStringList marks;
+            for (int i = 0; i < FColumns.size(); ++i)
+                marks.append(QStringLiteral("?"));
+            FSqlite = std::make_unique<TVqSqliteQuery>(FDatabase.Handle());
+            FSqlite->Prepare(
+                QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                    .arg(FTable, quotedColumns(FColumns), marks.join(QStringLiteral(", "))));
+        }
+        try {
+            FSqlite->Execute(ARow);
+        } catch (const EDatabaseError& e) {
+            throw EDatabaseError(FTable + QStringLiteral(": ") + e.Message());
+        }
+        ++FCount;
+        return;
+    }
+    for (int i = 0; i < ARow.size(); ++i) {
+        if (i > 0)
+            FCopyData += '\t';
+        appendCopyValue(FCopyData, ToDbValue(ARow[i]));
+    }
+    FCopyData += '\n';
+    if (++FCopyRows == CopyBatchRows)
+        CopyPending();
+}
+
+void TVqBulkInsert::Flush() {
+    if (FCopyRows > 0)
+        CopyPending();
+}
+
+void TVqBulkInsert::CopyPending() {
+    const QVariant handle = FDatabase.Handle().driver()->handle();
+    // The driver names the handle by libpq's own struct name.
+    if (qstrcmp(handle.typeName(), "pg_conn*") != 0)
+        throw EDatabaseError(QStringLiteral("%1: not a PostgreSQL session").arg(FTable));
+    PGconn* conn = *static_cast<PGconn* const*>(handle.constData());
+    const QByteArray command =
+        QStringLiteral("COPY %1 (%2) FROM STDIN").arg(FTable, quotedColumns(FColumns)).toUtf8();
+    const auto fail = [&](const QString& AMessage) {
+        FCopyData.clear();
+        FCopyRows = 0;
+        throw EDatabaseError(FTable + QStringLiteral(": ") + AMessage.trimmed());
+    };
+    PGresult* start = PQexec(conn, command.constData());
+    const bool copying = PQresultStatus(start) == PGRES_COPY_IN;
+    const QString startError = QString::fromUtf8(PQresultErrorMessage(start));
+    PQclear(start);
+    if (!copying)
+        fail(startError);
+    const bool sent = PQputCopyData(conn, FCopyData.constData(), int(FCopyData.size())) == 1;
+    PQputCopyEnd(conn, sent ? nullptr : "sending the rows failed");
+    QString error;
+    while (PGresult* result = PQgetResult(conn)) {
+        if (PQresultStatus(result) != PGRES_COMMAND_OK)
+            error = QString::fromUtf8(PQresultErrorMessage(result));
+        PQclear(result);
+    }
+    if (!error.isEmpty())
+        fail(error);
+    FCount += FCopyRows;
+    FCopyData.clear();
+    FCopyRows = 0;
+}
