@@ -8,7 +8,6 @@
 #include "VqSqlText.h"
 #include "VqSqliteQuery.h"
 
-#include <QSqlError>
 #include <QSqlField>
 #include <QSqlRecord>
 

@@ -3,14 +3,11 @@
 #include "VqFormat.h"
 #include "VqSQLDatabase.h"
 #include "VqSchema.h"
-#include "VqSqlStatement.h"
 #include "VqSystemInfo.h"
 
 #include <QCryptographicHash>
 #include <QHash>
-#include <QSqlError>
 #include <QSqlQuery>
-#include <QSqlRecord>
 #include <QtEndian>
 
 #include <cerrno>

@@ -6,9 +6,6 @@
 
 #include <QAtomicInteger>
 #include <QCoreApplication>
-#include <QSqlDatabase>
-#include <QSqlError>
-#include <QSqlQuery>
 #include <stdexcept>
 
 namespace {
