@@ -21,8 +21,8 @@ public:
     void Add(const QVariantList& ARow);
     // Writes the rows still held.
     void Flush();
-    // Rows written so far.
-    qint64 Count() const { return FCount; }
+    // Rows added so far, written or still held.
+    qint64 Count() const { return FCount + FCopyRows; }
 
 private:
     void CopyPending();

@@ -280,7 +280,9 @@ void TVqSQLDatabase::ExecNative(const QString& ASql) {
 
 QSqlQuery TVqSQLDatabase::RunSql(const QString& ASql, const QVariantList& AValues) {
     QSqlQuery q(Handle());
-    q.setForwardOnly(true);
+    // The PostgreSQL driver streams forward-only results row by row, and any other statement on
+    // the session while rows are left loses them; callers read and write as they go.
+    q.setForwardOnly(Engine() == TVqEngine::SQLite);
     bool prepared = false;
     ExecSqlText(*this, q, PrepareSqlText(Dialect(), ASql), AValues, prepared);
     static const QRegularExpression ddl(QStringLiteral("^\\s*(ALTER|CREATE|DROP)\\b"),

@@ -98,4 +98,21 @@ TEST(Connection, TransactionsDoNotNestAndCreateDataSetUsesTheConnection) {
     EXPECT_EQ(q->FieldByName("N")->AsInteger(), 7);
     EXPECT_THROW(db.ExecSQL("INSERT INTO NO_SUCH_TABLE VALUES (1)"), EDatabaseError);
 }
+
+// A caller may write through the session while it reads the rows of a statement.
+TEST(Connection, RowsBeingReadSurviveOtherStatements) {
+    TTestSite site;
+    site.Exec("CREATE TABLE T (UniqueKey VARCHAR(22) PRIMARY KEY, N INTEGER)");
+    TVqSQLDatabase& db = site.Db();
+    for (int n = 1; n <= 3; ++n)
+        db.ExecSQL("INSERT INTO T VALUES (:k, :n)", {QString::number(n), n});
+    QSqlQuery q = db.RunSql("SELECT N FROM T ORDER BY N");
+    int sum = 0;
+    while (q.next()) {
+        sum += q.value(0).toInt();
+        db.ExecSQL("UPDATE T SET N = N * 10 WHERE N = :n", {q.value(0)});
+    }
+    EXPECT_EQ(sum, 6);
+    EXPECT_EQ(QueryScalar(db, "SELECT SUM(N) FROM T").toInt(), 60);
+}
 } // namespace

@@ -145,6 +145,19 @@ TEST(PawnAdmin, DemoDataIsRepeatableAndCoversWhatTheWindowsShow) {
                                   "a.PERNO WHERE u.UserName = 'DEMO_LA'")
                       .toString(),
                   "LA");
+        // Shops are registered for the single-shop and the multi-shop package, the latter
+        // with their store ids.
+        const QString perFormat =
+            "SELECT COUNT(*) FROM IMPCFGBUSINESS b JOIN ImpCfgFormat f ON f.UniqueKey = "
+            "b.FKFormat JOIN MBI m ON m.ORSKBID = b.MBINO WHERE f.ExportingDescription = :d AND "
+            "f.Application = 'Pawn'";
+        EXPECT_GT(QueryScalar(db, perFormat, {"PawnMaster"}).toInt(), 1);
+        EXPECT_GT(
+            QueryScalar(db, perFormat + " AND b.StoreId IS NOT NULL", {"Leads Online"}).toInt(), 1);
+        EXPECT_EQ(QueryScalar(db, "SELECT COUNT(*) FROM (SELECT MBINO FROM IMPCFGBUSINESS GROUP BY "
+                                  "MBINO HAVING COUNT(*) = 2) x")
+                      .toInt(),
+                  1);
         QFile ini(site + "/Velqora.Cfg/Velqora.ini");
         ASSERT_TRUE(ini.open(QIODevice::ReadOnly));
         EXPECT_TRUE(ini.readAll().contains("UseWindowsAuthentication=1"));

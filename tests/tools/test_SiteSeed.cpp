@@ -142,6 +142,27 @@ TEST_F(SiteSeed, FillsThePropertyTypesAndCodeLists) {
     }
 }
 
+// The pawn import's packages, and for every kind of coded value a table and column that the
+// site really has.
+TEST_F(SiteSeed, ConfiguresThePawnImportFormatsAndCodeCategories) {
+    Seed();
+    EXPECT_EQ(Rows("SELECT ExportingDescription, FileFormat FROM ImpCfgFormat WHERE "
+                   "Application = 'Pawn' ORDER BY ExportingDescription"),
+              (Strings{"Leads Online|TXT", "Leads Online FL|TXT", "PawnMaster|DBF"}));
+    Strings categories;
+    for (const std::string& row : Rows("SELECT Category, ValueField, DBTableName FROM "
+                                       "ImpCfgCategory")) {
+        const QStringList parts = QString::fromStdString(row).split(u'|');
+        categories.push_back(parts[0].toStdString());
+        EXPECT_NO_THROW(
+            Site.Db().RunSql(QStringLiteral("SELECT TOP 1 %1 FROM %2").arg(parts[1], parts[2])))
+            << row;
+    }
+    std::sort(categories.begin(), categories.end());
+    EXPECT_EQ(categories, (Strings{"EYECOLOR", "HAIRCOLOR", "PAWNTRANSACTION", "PROPERTY", "RACE",
+                                   "WARRANTSTATUS", "WARRANTTYPE"}));
+}
+
 TEST_F(SiteSeed, AdminSignsInWithFullAccessToEveryCatalogueEntry) {
     Seed();
     const auto login = Call("vqsp_Login", {{"UserName", "ADMIN"},

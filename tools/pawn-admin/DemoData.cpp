@@ -1,6 +1,7 @@
 #include "DemoData.h"
 
 #include "VqBulkInsert.h"
+#include "VqDBLib.h"
 #include "VqErrors.h"
 #include "VqSQLDatabase.h"
 #include "VqSchema.h"
@@ -173,6 +174,38 @@ private:
             mbi.Add({key(), FShops.last().Number, FShops.last().Name});
         }
         mbi.Flush();
+        registerShops();
+    }
+
+    // Even shops send single-shop files, odd ones appear as stores in multi-shop files; the
+    // first shop does both.
+    void registerShops() {
+        const QString pawnMaster = formatKey("PawnMaster");
+        const QString leadsOnline = formatKey("Leads Online");
+        TVqBulkInsert registrations(
+            FDb, "IMPCFGBUSINESS",
+            {"UNIQUEKEY", "MBINO", "BUSINESSNAME", "FKFormat", "StoreId", "StoreName"});
+        for (int i = 0; i < FShops.size(); ++i) {
+            const Shop& shop = FShops[i];
+            if (i % 2 == 0)
+                registrations.Add(
+                    {key(), shop.Number, shop.Name.left(30), pawnMaster, QVariant(), QVariant()});
+            if (i % 2 == 1 || i == 0)
+                registrations.Add({key(), shop.Number, shop.Name.left(30), leadsOnline,
+                                   QStringLiteral("%1").arg(1001 + i), shop.Name});
+        }
+        registrations.Flush();
+    }
+
+    QString formatKey(const char* ADescription) {
+        const QVariant k = QueryScalar(
+            FDb,
+            QStringLiteral("SELECT UniqueKey FROM ImpCfgFormat WHERE ExportingDescription = :d"),
+            {QLatin1String(ADescription)});
+        if (k.isNull())
+            throw EVqError(QStringLiteral("The site has no import format \"%1\".")
+                               .arg(QLatin1String(ADescription)));
+        return k.toString();
     }
 
     // Offense reports with stolen property that hits can point to.
@@ -245,9 +278,11 @@ private:
                          description, digits(10), chance(0.1) ? QVariant(digits(8)) : QVariant(),
                          digits(6), QLatin1String(a.Brands[pick(4)]), 10.0 + pick(1500), itemKey,
                          int(gun && chance(0.1)), typeKeys.value(QLatin1String(a.Type))});
-                if (chance(0.02)) {
+                // The first items all hit and statuses take turns, so even a small site
+                // shows every status.
+                if (hits.Count() < qint64(std::size(HitStatuses)) || chance(0.02)) {
                     const Stolen& st = FStolen[pick(FStolen.size())];
-                    const int status = HitStatuses[pick(4)];
+                    const int status = HitStatuses[hits.Count() % std::size(HitStatuses)];
                     hits.Add(
                         {key(), number, itemKey, st.Report, st.Key, date.addDays(1 + pick(5)),
                          time(),
