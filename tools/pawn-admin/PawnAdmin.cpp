@@ -13,6 +13,7 @@
 // A refusal (bad arguments, a site folder that exists, a server that cannot be reached) prints
 // one line and exits with status 2; other failures exit with status 1.
 #include "DemoData.h"
+#include "SiteFiles.h"
 #include "SiteSeed.h"
 #include "UserCommands.h"
 #include "VqConfigInfo.h"
@@ -37,12 +38,6 @@
 #include <unistd.h>
 
 namespace {
-// Every program of the records system reaches the one site database through the file's own
-// connection string.
-const char* const SitePrograms[] = {"ARREST", "CAD",     "CFG",        "EMPMAST",
-                                    "MBI",    "MCT_WEB", "MNI",        "OFFENSE",
-                                    "PAWN",   "RMS",     "UserAccess", "VQADMIN"};
-
 // A refusal: said in one line, exit status 2.
 class ERefused : public EVqError {
 public:
@@ -124,7 +119,6 @@ int initSite(const QString& ASiteDir, QString AConnectString, const TSiteSeedOpt
         throw ERefused(QStringLiteral("The folder %1 exists already; a site is made in a new "
                                       "folder.")
                            .arg(site.path()));
-    const QString iniFile = site.filePath(QStringLiteral("Velqora.Cfg/Velqora.ini"));
     if (AConnectString.isEmpty())
         AConnectString = QStringLiteral("Provider=SQLite;Data Source=%1")
                              .arg(site.filePath(QStringLiteral("data/site.db")));
@@ -153,26 +147,8 @@ int initSite(const QString& ASiteDir, QString AConnectString, const TSiteSeedOpt
         std::cout << "Demonstration data: " << rows << " ticket, item and hit rows in " << seconds
                   << " s (" << qint64(rows / seconds) << " rows/s)\n";
     }
-    {
-        TVqTransaction t(db);
-        for (const char* program : SitePrograms)
-            db.ExecSQL(
-                QStringLiteral("INSERT INTO ConnectLib (ProgramID, UseInitial) VALUES (:p, 1)"),
-                {QString::fromLatin1(program)});
-        t.Commit();
-    }
-
-    QFile ini(iniFile);
-    if (!ini.open(QIODevice::WriteOnly | QIODevice::Text))
-        throw EVqError(QStringLiteral("Cannot write %1.").arg(iniFile));
-    // The connection string may hold a password: only the owner reads the file.
-    ini.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    ini.write(QStringLiteral("[DataProvider]\nConnStr=%1\n\n[Paths]\nHelpPath=../Help\n"
-                             "LogPath=../Logs\nLibPath=../Lib\n\n[Server]\nServerKey=\n\n"
-                             "[UserAccess]\nUseWindowsAuthentication=%2\n")
-                  .arg(AConnectString)
-                  .arg(ADemo ? 1 : 0)
-                  .toUtf8());
+    RegisterSitePrograms(db);
+    WriteSiteConfiguration(site, AConnectString, ADemo.has_value());
     std::cout << "Created the site " << site.path().toStdString() << "\n";
     return 0;
 }

@@ -1,0 +1,16 @@
+#include "VqApplication.h"
+
+#include "VqCrashReporter.h"
+
+TVqApplication::TVqApplication(int& argc, char** argv) : QApplication(argc, argv) {}
+
+bool TVqApplication::notify(QObject* AReceiver, QEvent* AEvent) {
+    try {
+        return QApplication::notify(AReceiver, AEvent);
+    } catch (const std::exception& e) {
+        TVqCrashReporter::Instance().Notify(e);
+    } catch (...) {
+        TVqCrashReporter::Instance().Notify(QStringLiteral("An unknown error occurred."));
+    }
+    return false;
+}

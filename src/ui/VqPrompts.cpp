@@ -1,0 +1,148 @@
+#include "VqPrompts.h"
+
+#include <QApplication>
+#include <QCalendarWidget>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QFileDialog>
+#include <QFontMetrics>
+#include <QInputDialog>
+#include <QLabel>
+#include <QMessageBox>
+#include <QScreen>
+#include <QThread>
+#include <QVBoxLayout>
+
+namespace {
+TVqQtPrompts QtPrompts;
+IVqPrompts* Installed = nullptr;
+
+QWidget* parentWindow() {
+    return QApplication::activeWindow();
+}
+
+QString titleOr(const QString& ATitle) {
+    return ATitle.isEmpty() ? QApplication::applicationName() : ATitle;
+}
+
+QMessageBox::Icon messageIcon(TVqPromptIcon AIcon) {
+    switch (AIcon) {
+    case TVqPromptIcon::Information:
+        return QMessageBox::Information;
+    case TVqPromptIcon::Warning:
+        return QMessageBox::Warning;
+    case TVqPromptIcon::Error:
+        return QMessageBox::Critical;
+    case TVqPromptIcon::Question:
+        break;
+    }
+    return QMessageBox::Question;
+}
+} // namespace
+
+IVqPrompts& Prompts() {
+    return Installed ? *Installed : QtPrompts;
+}
+
+IVqPrompts* SetPrompts(IVqPrompts* APrompts) {
+    IVqPrompts* previous = Installed;
+    Installed = APrompts;
+    return previous;
+}
+
+void TVqQtPrompts::information(const QString& AText, const QString& ATitle) {
+    QMessageBox::information(parentWindow(), titleOr(ATitle), AText);
+}
+
+void TVqQtPrompts::warning(const QString& AText, const QString& ATitle) {
+    QMessageBox::warning(parentWindow(), titleOr(ATitle), AText);
+}
+
+void TVqQtPrompts::error(const QString& AText, const QString& ATitle) {
+    QMessageBox::critical(parentWindow(), titleOr(ATitle), AText);
+}
+
+TVqAnswer TVqQtPrompts::confirm(const QString& AText, TVqButtons AButtons, TVqPromptIcon AIcon,
+                                const QString& ATitle) {
+    QMessageBox::StandardButtons buttons = QMessageBox::Yes | QMessageBox::No;
+    if (AButtons == TVqButtons::YesNoCancel)
+        buttons |= QMessageBox::Cancel;
+    else if (AButtons == TVqButtons::OkCancel)
+        buttons = QMessageBox::Ok | QMessageBox::Cancel;
+    QMessageBox box(messageIcon(AIcon), titleOr(ATitle), AText, buttons, parentWindow());
+    switch (box.exec()) {
+    case QMessageBox::Yes:
+        return TVqAnswer::Yes;
+    case QMessageBox::No:
+        return TVqAnswer::No;
+    case QMessageBox::Ok:
+        return TVqAnswer::Ok;
+    default:
+        return TVqAnswer::Cancel;
+    }
+}
+
+std::optional<QString> TVqQtPrompts::inputText(const QString& ATitle, const QString& ALabel,
+                                               const QString& AValue) {
+    bool ok = false;
+    const QString text =
+        QInputDialog::getText(parentWindow(), ATitle, ALabel, QLineEdit::Normal, AValue, &ok);
+    if (!ok)
+        return std::nullopt;
+    return text;
+}
+
+QStringList TVqQtPrompts::openFiles(const QString& ATitle, const QString& AFilter,
+                                    const QString& AFolder, bool AMultiple) {
+    if (AMultiple)
+        return QFileDialog::getOpenFileNames(parentWindow(), ATitle, AFolder, AFilter);
+    const QString file = QFileDialog::getOpenFileName(parentWindow(), ATitle, AFolder, AFilter);
+    return file.isEmpty() ? QStringList() : QStringList{file};
+}
+
+QString TVqQtPrompts::saveFile(const QString& ATitle, const QString& AFilter,
+                               const QString& AFileName) {
+    return QFileDialog::getSaveFileName(parentWindow(), ATitle, AFileName, AFilter);
+}
+
+std::optional<QDate> TVqQtPrompts::pickDate(const QString& ATitle, const QDate& ADate) {
+    QDialog dialog(parentWindow());
+    dialog.setWindowTitle(ATitle);
+    auto* calendar = new QCalendarWidget(&dialog);
+    calendar->setSelectedDate(ADate.isValid() ? ADate : QDate::currentDate());
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
+    QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
+    QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+    QObject::connect(calendar, &QCalendarWidget::activated, &dialog, &QDialog::accept);
+    auto* layout = new QVBoxLayout(&dialog);
+    layout->addWidget(calendar);
+    layout->addWidget(buttons);
+    if (dialog.exec() != QDialog::Accepted)
+        return std::nullopt;
+    return calendar->selectedDate();
+}
+
+void TVqQtPrompts::timedMessage(const QString& ATitle, const QString& AText, int ASeconds) {
+    // A plain always-on-top window, 450 wide, with a word-wrapped label whose height grows with
+    // the text; it is painted once and then the thread waits.
+    QWidget window(nullptr, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                                Qt::WindowStaysOnTopHint);
+    window.setWindowTitle(ATitle);
+    const int width = 450;
+    const QFontMetrics metrics(window.font());
+    const int lineHeight = metrics.height();
+    const int labelWidth = width - 20;
+    const int textWidth = metrics.horizontalAdvance(AText);
+    const int lines = textWidth > width ? textWidth / width + 3 : 3;
+    auto* label = new QLabel(AText, &window);
+    label->setWordWrap(true);
+    label->setGeometry(10, 10, labelWidth, lines * lineHeight);
+    window.setFixedSize(width, label->height() + 4 * lineHeight + 22);
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+        window.move(screen->availableGeometry().center() - window.rect().center());
+    window.show();
+    window.repaint();
+    QApplication::processEvents();
+    QThread::sleep(ulong(std::max(ASeconds, 0)));
+    window.close();
+}

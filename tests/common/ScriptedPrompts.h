@@ -1,0 +1,53 @@
+#pragma once
+
+#include "VqPrompts.h"
+
+#include <QList>
+#include <QVariant>
+
+// Prompts for tests: each prompt is recorded, and answered with the next queued answer. A prompt
+// that wants an answer when none is queued fails the test and gets No/Cancel. Installed for the
+// object's lifetime.
+class TScriptedPrompts : public IVqPrompts {
+public:
+    struct TPrompt {
+        QString Kind; // "information", "warning", "error", "confirm", "inputText", ...
+        QString Text;
+        QString Title;
+        int Seconds = 0; // timedMessage only
+    };
+
+    TScriptedPrompts();
+    ~TScriptedPrompts() override;
+
+    // Queues an answer: a TVqAnswer for confirm, a QString (or null QVariant for cancel) for
+    // inputText and saveFile, a QStringList for openFiles, a QDate for pickDate.
+    void Answer(const QVariant& AAnswer) { FAnswers.append(AAnswer); }
+    void Answer(TVqAnswer AAnswer) { FAnswers.append(QVariant::fromValue(int(AAnswer))); }
+    const QList<TPrompt>& Shown() const { return FShown; }
+    // The texts shown so far, in order.
+    QStringList Texts() const;
+    void Clear() { FShown.clear(); }
+
+    void information(const QString& AText, const QString& ATitle = {}) override;
+    void warning(const QString& AText, const QString& ATitle = {}) override;
+    void error(const QString& AText, const QString& ATitle = {}) override;
+    TVqAnswer confirm(const QString& AText, TVqButtons AButtons = TVqButtons::YesNo,
+                      TVqPromptIcon AIcon = TVqPromptIcon::Question,
+                      const QString& ATitle = {}) override;
+    std::optional<QString> inputText(const QString& ATitle, const QString& ALabel,
+                                     const QString& AValue = {}) override;
+    QStringList openFiles(const QString& ATitle, const QString& AFilter,
+                          const QString& AFolder = {}, bool AMultiple = false) override;
+    QString saveFile(const QString& ATitle, const QString& AFilter,
+                     const QString& AFileName = {}) override;
+    std::optional<QDate> pickDate(const QString& ATitle, const QDate& ADate) override;
+    void timedMessage(const QString& ATitle, const QString& AText, int ASeconds) override;
+
+private:
+    QVariant next(const QString& AKind, const QString& AText);
+
+    IVqPrompts* FPrevious;
+    QList<QVariant> FAnswers;
+    QList<TPrompt> FShown;
+};
