@@ -11,6 +11,7 @@
 #include <QDir>
 
 TSeededSite::TSeededSite(int ADemoTickets, bool AOsSignIn) {
+    InstallServerRoutines();
     CreateSchema();
     TSiteSeedOptions seed;
     seed.AgencyAbbrev = Agency();
