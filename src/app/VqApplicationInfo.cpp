@@ -1,0 +1,6 @@
+#include "VqApplicationInfo.h"
+
+TVqApplicationInfo& VqApplicationInfo() {
+    static TVqApplicationInfo info;
+    return info;
+}
