@@ -16,8 +16,6 @@
 #include <QSqlQuery>
 
 namespace {
-TdtmAccess* Instance = nullptr;
-
 const QString Suite = QStringLiteral("RMS");
 
 // The user look-up; the name or number is always a bound parameter.
@@ -51,22 +49,11 @@ QString trimmedScalar(TVqSQLDatabase& ADatabase, const QString& ASql, const QVar
 }
 } // namespace
 
-TdtmAccess* dtmAccess() {
-    return Instance;
-}
-
 TdtmAccess::TdtmAccess(QObject* AParent) : QObject(AParent) {
-    if (!Instance)
-        Instance = this;
     setObjectName(QStringLiteral("dtmAccess"));
-    dbEmpMast.setObjectName(QStringLiteral("dbEmpMast"));
-    dbUserAccess.setObjectName(QStringLiteral("dbUserAccess"));
-    dbCFG.setObjectName(QStringLiteral("dbCFG"));
-    for (auto [db, program] : {std::pair{&dbCFG, "Cfg"}, std::pair{&dbEmpMast, "EmpMast"},
-                               std::pair{&dbUserAccess, "UserAccess"}}) {
-        db->SetVqConfigInfo(&VqConfigInfo);
-        db->SetProgramName(QLatin1String(program));
-    }
+    BindConnection(dbCFG, "dbCFG", "Cfg", VqConfigInfo);
+    BindConnection(dbEmpMast, "dbEmpMast", "EmpMast", VqConfigInfo);
+    BindConnection(dbUserAccess, "dbUserAccess", "UserAccess", VqConfigInfo);
     FModuleName = QFileInfo(QCoreApplication::applicationFilePath()).fileName();
     FModuleVersion = QStringLiteral(VQ_FILE_VERSION);
     const QString section = QStringLiteral("UserAccess");
@@ -87,8 +74,6 @@ TdtmAccess::~TdtmAccess() {
         TVqCrashReporter::Instance().Notify(e);
     }
     FAfterLoginEvents.clear();
-    if (Instance == this)
-        Instance = nullptr;
 }
 
 QString TdtmAccess::GetWindowsUserName() const {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "VqConfigInfo.h"
+#include "VqProcessWide.h"
 #include "VqSQLDatabase.h"
 #include "VqSignedInUser.h"
 #include "utUserAccess.h"
@@ -14,7 +15,7 @@
 // signed-in user's name and server login key for the run, tells other modules when somebody
 // signed in, answers questions about users, their agency and access levels, and changes
 // passwords through the server's routines.
-class TdtmAccess : public QObject, public IVqSignedInUser {
+class TdtmAccess : public QObject, public IVqSignedInUser, public TVqProcessWide<TdtmAccess> {
     Q_OBJECT
 public:
     using TAfterLoginEvent = std::function<void(TdtmAccess* ASender)>;
@@ -126,4 +127,6 @@ private:
 };
 
 // The process-wide access module: the first one created, until it is freed.
-TdtmAccess* dtmAccess();
+inline TdtmAccess* dtmAccess() {
+    return TdtmAccess::Instance();
+}

@@ -1,18 +1,24 @@
-// The main program. It reads the configuration file and opens the pawn module's database
-// connections; the windows are added on top of this start-up.
-#include "VqConfigInfo.h"
+// The main program: start-up, the event loop, shut-down.
+//   pawn [--config FILE] [--screenshot FILE]
+// --screenshot saves a picture of the main window once the user has signed in, and ends.
+#include "PawnProgram.h"
+#include "VelqoraCfg.h"
+#include "VqApplication.h"
+#include "VqApplicationInfo.h"
+#include "VqCrashReporter.h"
 #include "VqDBLib.h"
 #include "VqFormat.h"
-#include "VqSQLDatabase.h"
+#include "VqRoutines.h"
 #include "VqServerFunctions.h"
 #include "VqVersion.h"
+#include "fmPawnMain.h"
 
-#include <QApplication>
 #include <QCommandLineParser>
-#include <iostream>
+#include <QTimer>
 
 int main(int argc, char** argv) {
-    QApplication app(argc, argv);
+    VqApplicationInfo();
+    TVqApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Pawn Transactions"));
     QApplication::setApplicationVersion(QStringLiteral(VQ_FILE_VERSION));
     QCommandLineParser parser;
@@ -21,27 +27,39 @@ int main(int argc, char** argv) {
     const QCommandLineOption config(QStringLiteral("config"),
                                     QStringLiteral("Use this configuration file."),
                                     QStringLiteral("file"));
-    parser.addOption(config);
+    const QCommandLineOption screenshot(
+        QStringLiteral("screenshot"),
+        QStringLiteral("Save a picture of the main window after sign-in, then end."),
+        QStringLiteral("file"));
+    parser.addOptions({config, screenshot});
     parser.process(app);
     if (parser.isSet(config))
         TVelqoraIni::SetCommandLineConfigFile(parser.value(config));
     FixProcessTimeZone();
     InstallServerFunctions();
+    InstallServerRoutines();
+    TVqCrashReporter& reporter = TVqCrashReporter::Instance();
+    reporter.SetProgram(QApplication::applicationName(), QStringLiteral(VQ_FILE_VERSION));
+    reporter.InstallHandlers();
+    int status = 0;
     try {
-        TVqConfigInfo configInfo;
-        std::cout << "Configuration file: " << configInfo.VelqoraIni().toStdString() << "\n";
-        for (const char* program : {"PAWN", "CFG"}) {
-            TVqSQLDatabase db;
-            db.SetVqConfigInfo(&configInfo);
-            db.SetProgramName(QString::fromLatin1(program));
-            db.Connect();
-            std::cout << "Connected " << program << " to " << db.DatabaseName().toStdString()
-                      << "\n";
-        }
+        TPawnProgram program;
+        program.Start();
+        if (parser.isSet(screenshot))
+            QObject::connect(program.MainWindow(), &TfrmPawnMain::Ready, [&] {
+                // Let the window lay itself out before it is painted into the picture.
+                QTimer::singleShot(200, [&] {
+                    status = program.MainWindow()->grab().save(parser.value(screenshot)) ? 0 : 1;
+                    QCoreApplication::exit(status);
+                });
+            });
+        const int loop = QApplication::exec();
+        if (status == 0)
+            status = loop;
     } catch (const std::exception& e) {
-        std::cerr << e.what() << std::endl;
-        return 1;
+        reporter.Notify(e);
+        status = 1;
     }
     UnlockAllRecords();
-    return 0;
+    return status;
 }

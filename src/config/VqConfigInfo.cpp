@@ -47,3 +47,10 @@ void TVqConfigInfo::GetProgramList(QStringList& APrograms) {
     for (q.First(); !q.Eof(); q.Next())
         APrograms.append(q.Fields(0)->AsString());
 }
+
+void BindConnection(TVqSQLDatabase& ADatabase, const char* AObjectName, const char* AProgramName,
+                    TVqConfigInfo& AConfigInfo) {
+    ADatabase.setObjectName(QLatin1String(AObjectName));
+    ADatabase.SetVqConfigInfo(&AConfigInfo);
+    ADatabase.SetProgramName(QLatin1String(AProgramName));
+}

@@ -2,6 +2,8 @@
 
 #include "VelqoraCfg.h"
 
+class TVqSQLDatabase;
+
 // The configuration file whose per-program values come from the ConnectLib table of the
 // configuration database that the file's own connection string reaches.
 class TVqConfigInfo : public TVqCustomConfigInfo {
@@ -18,3 +20,8 @@ protected:
     QString LookupProgramValue(const QString& AProgramID, const QString& AColumnName,
                                const QString& ADefault) override;
 };
+
+// Names a data module's connection (its objectName) and ties it to the module's configuration
+// component under AProgramName, which resolves its connection string.
+void BindConnection(TVqSQLDatabase& ADatabase, const char* AObjectName, const char* AProgramName,
+                    TVqConfigInfo& AConfigInfo);

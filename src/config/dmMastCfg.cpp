@@ -13,7 +13,6 @@
 #include <cmath>
 
 namespace {
-TdtmMastCfg* RegisteredModule = nullptr;
 QString ProcessAreaCode;
 TGeoAreaNames ProcessGeoAreaNames;
 
@@ -122,10 +121,6 @@ const TGeoAreaNames& GeoAreaNames() {
     return ProcessGeoAreaNames;
 }
 
-TdtmMastCfg* dtmMastCfg() {
-    return RegisteredModule;
-}
-
 QString GetAgencyValue(const QString& AKeyword) {
     TdtmMastCfg* module = dtmMastCfg();
     return module ? module->GetAgencyValue(AKeyword) : TdtmMastCfg::AgencyValueNotFound;
@@ -142,17 +137,12 @@ TdtmMastCfg::TdtmMastCfg(QObject* AOwner)
       sqlEmpMast_Select(this), tblEMPMAST(this), tblPAGE_GTW(this), tblCfgChoices(this),
       qryProperty(this), spGetNextNumber(this) {
     setObjectName(QStringLiteral("dtmMastCfg"));
-    if (!RegisteredModule)
-        RegisteredModule = this;
     SetUpConnections();
     SetUpDataSets();
     DataModuleCreate();
 }
 
-TdtmMastCfg::~TdtmMastCfg() {
-    if (RegisteredModule == this)
-        RegisteredModule = nullptr;
-}
+TdtmMastCfg::~TdtmMastCfg() = default;
 
 void TdtmMastCfg::SetUpConnections() {
     const struct {
@@ -165,11 +155,8 @@ void TdtmMastCfg::SetUpConnections() {
                        {dbCADMain, "dbCADMain", "CAD"},
                        {dbMCT_WEB, "dbMCT_WEB", "MCT_WEB"},
                        {dbOffense, "dbOffense", "OFFENSE"}};
-    for (const auto& c : connections) {
-        c.Db.setObjectName(QString::fromLatin1(c.Name));
-        c.Db.SetVqConfigInfo(&VqConfigInfo);
-        c.Db.SetProgramName(QString::fromLatin1(c.Program));
-    }
+    for (const auto& c : connections)
+        BindConnection(c.Db, c.Name, c.Program, VqConfigInfo);
 }
 
 void TdtmMastCfg::SetUpDataSets() {

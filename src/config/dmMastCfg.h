@@ -3,6 +3,7 @@
 #include "VqConfigInfo.h"
 #include "VqErrors.h"
 #include "VqMSAccess.h"
+#include "VqProcessWide.h"
 #include "VqSQLDatabase.h"
 
 #include <QImage>
@@ -11,13 +12,6 @@
 #include <memory>
 
 class IVqSignedInUser;
-
-// Ends an operation quietly after its handler has told the user why (a before-post check that
-// refuses a row); whoever catches it shows nothing more.
-class EAbort : public EVqError {
-public:
-    EAbort() : EVqError(QString()) {}
-};
 
 // The primary agency as printed reports show it.
 class IPrimaryAgencyInfoProvider {
@@ -47,7 +41,9 @@ const TGeoAreaNames& GeoAreaNames();
 // document numbers drawn from the server's counters, the shared settings kept in the
 // configuration database, juvenile age limits, and the configuration tables with their display
 // order. One instance lives for the whole run; see dtmMastCfg().
-class TdtmMastCfg : public QObject, public IPrimaryAgencyInfoProvider {
+class TdtmMastCfg : public QObject,
+                    public IPrimaryAgencyInfoProvider,
+                    public TVqProcessWide<TdtmMastCfg> {
     Q_OBJECT
 public:
     // The answers of lookups that report failure by value instead of raising.
@@ -162,7 +158,9 @@ private:
 };
 
 // The module of the run; nullptr when none exists.
-TdtmMastCfg* dtmMastCfg();
+inline TdtmMastCfg* dtmMastCfg() {
+    return TdtmMastCfg::Instance();
+}
 
 // GetAgencyValue of the module of the run; AgencyValueNotFound when there is none.
 QString GetAgencyValue(const QString& AKeyword);

@@ -116,6 +116,8 @@ void TVqDataSetModel::AttachToView(QTableView* AView) {
                 // Leaving a row posts its changes; when that fails the view goes back to it.
                 try {
                     SetCurrentRow(ACurrent.row());
+                } catch (const EAbort&) {
+                    SyncViewToDataSet();
                 } catch (const EVqError& e) {
                     SyncViewToDataSet();
                     emit OperationFailed(e.Message());

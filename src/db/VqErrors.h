@@ -20,3 +20,10 @@ class EDatabaseError : public EVqError {
 public:
     using EVqError::EVqError;
 };
+
+// Ends an operation quietly after its handler has told the user why (a before-post check that
+// refuses a row); whoever catches it shows nothing more.
+class EAbort : public EVqError {
+public:
+    EAbort() : EVqError(QString()) {}
+};

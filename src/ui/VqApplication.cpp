@@ -1,12 +1,15 @@
 #include "VqApplication.h"
 
 #include "VqCrashReporter.h"
+#include "VqErrors.h"
 
 TVqApplication::TVqApplication(int& argc, char** argv) : QApplication(argc, argv) {}
 
 bool TVqApplication::notify(QObject* AReceiver, QEvent* AEvent) {
     try {
         return QApplication::notify(AReceiver, AEvent);
+    } catch (const EAbort&) {
+        // Its handler has said why already.
     } catch (const std::exception& e) {
         TVqCrashReporter::Instance().Notify(e);
     } catch (...) {

@@ -184,3 +184,14 @@ void TVqCrashReporter::PrepareFatalReport() {
     std::memcpy(FatalPath.data(), path.constData(), n);
     FatalPath[n] = '\0';
 }
+
+bool RunReported(const std::function<void()>& AStep) {
+    try {
+        AStep();
+        return true;
+    } catch (const EAbort&) {
+    } catch (const std::exception& e) {
+        TVqCrashReporter::Instance().Notify(e);
+    }
+    return false;
+}

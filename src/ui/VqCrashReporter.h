@@ -4,6 +4,7 @@
 #include <QPair>
 #include <QString>
 #include <exception>
+#include <functional>
 
 // Reports errors that nothing else handled: writes a report (time, program, version, user,
 // personnel number, agency, message, backtrace) into the log folder, or the temp folder when
@@ -45,3 +46,8 @@ private:
     QString FAgencyName;
     QList<QPair<QString, QString>> FCustomFields;
 };
+
+// Runs AStep; an error it raises is reported through the crash reporter and goes no further
+// (a data module's creation stops at the failing step and start-up goes on). True when AStep
+// ran to its end.
+bool RunReported(const std::function<void()>& AStep);

@@ -1,0 +1,45 @@
+#include "PawnProgram.h"
+
+#include "VqCrashReporter.h"
+#include "dmAccess.h"
+#include "dmMNI.h"
+#include "dmMastCfg.h"
+#include "dmPawn.h"
+#include "fmPawnMain.h"
+#include "fmSplash.h"
+
+#include <QLabel>
+#include <QProgressBar>
+
+TPawnProgram::TPawnProgram() = default;
+
+TPawnProgram::~TPawnProgram() {
+    FMainWindow.reset();
+    FMNI.reset();
+    FPawn.reset();
+    FMastCfg.reset();
+    FAccess.reset();
+    FSplash.reset();
+}
+
+void TPawnProgram::Start() {
+    FSplash = std::make_unique<TfrmSplash>();
+    FSplash->PrimaryProgressBar()->setVisible(true);
+    FSplash->PrimaryCaptionLabel()->setVisible(true);
+    FSplash->show();
+    FSplash->repaint();
+
+    FAccess = std::make_unique<TdtmAccess>();
+    TVqCrashReporter::Instance().SetLogFolder(FAccess->VqConfigInfo.LogFilePath());
+    FSplash->PrimaryStepIt(4, QStringLiteral("Opening Configuration Database"));
+    FMastCfg = std::make_unique<TdtmMastCfg>();
+    FMastCfg->SetSignedInUser(FAccess.get());
+    FSplash->PrimaryStepIt(4, QStringLiteral("Opening Pawn Database"));
+    FPawn = std::make_unique<TdtmPawn>();
+    FSplash->PrimaryStepIt(4, QStringLiteral("Opening MNI Database"));
+    FMNI = std::make_unique<TdtmMNI>();
+    FSplash->PrimaryStepIt(4, QStringLiteral("Opening Pawn Forms"));
+    FMainWindow = std::make_unique<TfrmPawnMain>();
+    FMainWindow->SetOnFirstShow([this] { FSplash.reset(); });
+    FMainWindow->show();
+}

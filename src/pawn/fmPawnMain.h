@@ -1,0 +1,111 @@
+#pragma once
+
+#include "KdvThemeForm.h"
+#include "VqMSAccess.h"
+#include "VqProcessWide.h"
+#include "VqSQLDatabase.h"
+
+#include <functional>
+
+class QAction;
+class QGroupBox;
+class QLabel;
+class QMenu;
+class QTabWidget;
+class QTableView;
+class QToolBar;
+
+// The main window: after sign-in it decides what the user may do, keeps the user's last-entry
+// record, and offers the pawn tickets, the hit review and the gun purge on three tabs.
+class TfrmPawnMain : public TKdvMainThemeForm, public TVqProcessWide<TfrmPawnMain> {
+    Q_OBJECT
+public:
+    explicit TfrmPawnMain(QWidget* AParent = nullptr);
+
+    // Called once, the first time the window is shown, before the sign-in (frees the splash).
+    void SetOnFirstShow(const std::function<void()>& AHandler) { FOnFirstShow = AHandler; }
+    // What the window does when it is first shown: signs the user in and applies the rights.
+    // False when the program ends here (nobody signed in, or no right to run the module).
+    bool FormShow();
+    // Adapts the menus and actions to the tab in front: "PAWN", "PAWNHIT" or "PURGE".
+    void ShowMenuItems(const QString& sTabDisplayed);
+
+    // Values held for the run.
+    const QString& UserName() const { return FUserName; }
+    const QString& RunLevel() const { return FRunLevel; }
+    const QString& HitsLevel() const { return FHitsLevel; }
+    const QString& OffenseReportsLevel() const { return FOffenseReportsLevel; }
+    const QString& PurgeLevel() const { return FPurgeLevel; }
+    const QString& ImportLevel() const { return FImportLevel; }
+    const QString& HitReportAgencyName() const { return FHitReportAgencyName; }
+    // The help file the Help command opens.
+    const QString& HelpFile() const { return FHelpFile; }
+
+    bool SearchVisible() const { return FSearchVisible; }
+    void SetSearchVisible(bool AValue);
+    bool ToolbarVisible() const { return FToolbarVisible; }
+    void SetToolbarVisible(bool AValue);
+
+    // The signed-in user's last-entry record (the PAWN_USR row).
+    TVqMSQuery qryPawnUser;
+
+signals:
+    // The user signed in and the window is ready for work.
+    void Ready();
+
+protected:
+    void showEvent(QShowEvent* AEvent) override;
+    void closeEvent(QCloseEvent* AEvent) override;
+
+private:
+    void createActions();
+    void createMenus();
+    void createPawnTab();
+    void createStatusBar();
+    void updateCaption();
+    void openPawnUser();
+    void pcPawnChange(int AIndex);
+    // Ends the program without asking.
+    void endProgram();
+
+    QTabWidget* pcPawn;
+    QWidget* tsSearch;
+    QWidget* tsHits;
+    QWidget* tsPurge;
+    QGroupBox* gbSearch;
+    QToolBar* ToolBar1;
+    QTableView* DBGridPawn;
+    QLabel* FStatusPanels[4];
+    QAction* actNew;
+    QAction* actOpen;
+    QAction* actDelete;
+    QAction* actFind;
+    QAction* actExit;
+    QAction* miShowHideSearch;
+    QAction* miShowHideToolbar;
+    QMenu* mnuViewPawnRecords;
+    QMenu* mnuPawnOptions;
+    QMenu* mnuPawnHitOptions;
+    QMenu* mnuImport;
+    QAction* miImport;
+
+    std::function<void()> FOnFirstShow;
+    bool FShown = false;
+    bool FEnding = false;
+    QString xsSortOption;
+    QString xsScopeOption;
+    bool FSearchVisible = true;
+    bool FToolbarVisible = true;
+    QString FUserName;
+    QString FRunLevel;
+    QString FHitsLevel;
+    QString FOffenseReportsLevel;
+    QString FPurgeLevel;
+    QString FImportLevel;
+    QString FHitReportAgencyName;
+    QString FHelpFile;
+};
+
+inline TfrmPawnMain* frmPawnMain() {
+    return TfrmPawnMain::Instance();
+}
