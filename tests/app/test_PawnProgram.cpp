@@ -1,0 +1,104 @@
+#include "ModalDriver.h"
+#include "PawnProgram.h"
+#include "QtPrinters.h"
+#include "ScriptedPrompts.h"
+#include "SeededSite.h"
+#include "VqDBLib.h"
+#include "VqErrors.h"
+#include "VqSystemInfo.h"
+#include "dmAccess.h"
+#include "dmMNI.h"
+#include "dmMastCfg.h"
+#include "dmPawn.h"
+#include "fmPawnMain.h"
+#include "fmSplash.h"
+
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace {
+TEST(Program, StartsUnderTheSplashSignsInAndStopsInReverse) {
+    TSeededSite site(5, true);
+    TScriptedPrompts prompts;
+    {
+        TPawnProgram program;
+        program.Start();
+        ASSERT_NE(program.Splash(), nullptr);
+        EXPECT_EQ(program.Splash()->PrimaryProgressBar()->value(), 100);
+        EXPECT_EQ(program.Splash()->PrimaryCaptionLabel()->text(),
+                  "Initializing [Opening Pawn Forms]...");
+        EXPECT_NE(dtmAccess(), nullptr);
+        EXPECT_NE(dtmMastCfg(), nullptr);
+        EXPECT_NE(dtmPawn(), nullptr);
+        EXPECT_NE(dtmMNI(), nullptr);
+        EXPECT_EQ(frmPawnMain(), program.MainWindow());
+        EXPECT_TRUE(dtmPawn()->dbPawn.Connected());
+        EXPECT_TRUE(dtmMNI()->dbMBI.Connected());
+
+        QSignalSpy ready(program.MainWindow(), &TfrmPawnMain::Ready);
+        ASSERT_TRUE(ready.wait(10000));
+        EXPECT_EQ(program.Splash(), nullptr);
+        EXPECT_EQ(dtmAccess()->UserName(), OsUserName().toUpper().left(15));
+        // Agency values now come from the signed-in user's agency.
+        EXPECT_EQ(GetAgencyValue("ABBREV"), TSeededSite::Agency());
+    }
+    EXPECT_EQ(dtmAccess(), nullptr);
+    EXPECT_EQ(dtmMastCfg(), nullptr);
+    EXPECT_EQ(frmPawnMain(), nullptr);
+    EXPECT_TRUE(prompts.Shown().isEmpty());
+}
+
+TEST(Program, ShuttingDownEndsTheServerSession) {
+    TSeededSite site(5, false);
+    TScriptedPrompts prompts;
+    TModalDriver driver;
+    driver.Then([](QWidget* AWindow) {
+        QTest::keyClicks(TModalDriver::Find<QLineEdit>(AWindow, "edtUserName"), "ADMIN");
+        QTest::keyClicks(TModalDriver::Find<QLineEdit>(AWindow, "edtPassword"),
+                         TSeededSite::AdminPassword());
+        TModalDriver::Find<QPushButton>(AWindow, "btnLogin")->click();
+    });
+    QString key;
+    {
+        TPawnProgram program;
+        program.Start();
+        QSignalSpy ready(program.MainWindow(), &TfrmPawnMain::Ready);
+        ASSERT_TRUE(ready.wait(10000));
+        key = dtmAccess()->LoginSessionKey();
+        ASSERT_EQ(key.size(), 22);
+        EXPECT_TRUE(QueryScalar(site.Db(),
+                                "SELECT LogoutTime FROM LoginSessions WHERE UniqueKey = :k", {key})
+                        .isNull());
+    }
+    EXPECT_FALSE(
+        QueryScalar(site.Db(), "SELECT LogoutTime FROM LoginSessions WHERE UniqueKey = :k", {key})
+            .isNull());
+}
+
+// Start-up stops at the step that cannot go on, with a message that names the program and the
+// server but never the password.
+TEST(Program, AnUnreachableDatabaseStopsStartUp) {
+    TSeededSite site;
+    QFile ini(site.ConfigFile());
+    ASSERT_TRUE(ini.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    ini.write("[DataProvider]\nConnStr=Provider=PostgreSQL;Host=127.0.0.1;Port=1;Initial "
+              "Catalog=site;User ID=pawn;Password=Sesame42\n");
+    ini.close();
+    TScriptedPrompts prompts;
+    TPawnProgram program;
+    try {
+        program.Start();
+        ADD_FAILURE() << "started without a database";
+    } catch (const EVqError& e) {
+        EXPECT_TRUE(e.Message().contains("127.0.0.1")) << e.Message().toStdString();
+        EXPECT_FALSE(e.Message().contains("Sesame42")) << e.Message().toStdString();
+    }
+    EXPECT_EQ(program.MainWindow(), nullptr);
+}
+} // namespace
