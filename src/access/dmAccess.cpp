@@ -54,6 +54,25 @@ TdtmAccess::TdtmAccess(QObject* AParent) : QObject(AParent) {
     BindConnection(dbCFG, "dbCFG", "Cfg", VqConfigInfo);
     BindConnection(dbEmpMast, "dbEmpMast", "EmpMast", VqConfigInfo);
     BindConnection(dbUserAccess, "dbUserAccess", "UserAccess", VqConfigInfo);
+    const struct {
+        TVqMSQuery& Query;
+        const char* Name;
+        const char* Sql;
+    } queries[] = {
+        {qryFindUserByWindowsUserName, "qryFindUserByWindowsUserName",
+         "SELECT * FROM Users WHERE WindowsUserName = :WindowsUserName"},
+        {qryFindEmployeeByUserName, "qryFindEmployeeByUserName",
+         "SELECT Users.UserName, EmpMast.* FROM Users LEFT JOIN EmpMast ON EmpMast.PerNo = "
+         "Users.PerNo WHERE Users.UserName = :UserName"},
+        {sqlEmpMast_Select, "sqlEmpMast_Select",
+         "SELECT PERNO, SSN, FNAME, MNAME, LNAME, UNIT, RANK, NAME, EMPID, BADGE_NUMBER FROM "
+         "EMPMAST WHERE PERNO = :PerNo"},
+    };
+    for (const auto& q : queries) {
+        q.Query.setObjectName(QLatin1String(q.Name));
+        q.Query.SetConnection(&dbEmpMast);
+        q.Query.SetSQLText(QLatin1String(q.Sql));
+    }
     FModuleName = QFileInfo(QCoreApplication::applicationFilePath()).fileName();
     FModuleVersion = QStringLiteral(VQ_FILE_VERSION);
     const QString section = QStringLiteral("UserAccess");
@@ -74,6 +93,12 @@ TdtmAccess::~TdtmAccess() {
         TVqCrashReporter::Instance().Notify(e);
     }
     FAfterLoginEvents.clear();
+}
+
+void TdtmAccess::reopen(TVqMSQuery& AQuery, const QString& AParam, const QVariant& AValue) {
+    AQuery.Close();
+    AQuery.ParamByName(AParam).SetValue(AValue);
+    AQuery.Open();
 }
 
 QString TdtmAccess::GetWindowsUserName() const {
@@ -102,15 +127,7 @@ QString TdtmAccess::Login(const QString& ADialogCaption, bool APrimaryLogin) {
             Logout();
         bool signedInByOs = false;
         if (APrimaryLogin && FUseWindowsAuthentication && !windowsUser.isEmpty()) {
-            TVqMSQuery qryFindUserByWindowsUserName;
-            qryFindUserByWindowsUserName.setObjectName(
-                QStringLiteral("qryFindUserByWindowsUserName"));
-            qryFindUserByWindowsUserName.SetConnection(&dbEmpMast);
-            qryFindUserByWindowsUserName.SetSQLText(
-                QStringLiteral("SELECT * FROM Users WHERE WindowsUserName = :WindowsUserName"));
-            qryFindUserByWindowsUserName.ParamByName(QStringLiteral("WindowsUserName"))
-                .SetValue(windowsUser);
-            qryFindUserByWindowsUserName.Open();
+            reopen(qryFindUserByWindowsUserName, QStringLiteral("WindowsUserName"), windowsUser);
             if (!qryFindUserByWindowsUserName.IsEmpty() &&
                 qryFindUserByWindowsUserName
                     .FieldByName(QStringLiteral("UseWindowsAuthentication"))
@@ -242,14 +259,7 @@ QHash<QString, QString> TdtmAccess::employeeRow(const QString& ALoginName) {
         return {};
     const QString perNo = user.value(QStringLiteral("PerNo")).toString().trimmed();
     user.finish();
-    TVqMSQuery sqlEmpMast_Select;
-    sqlEmpMast_Select.setObjectName(QStringLiteral("sqlEmpMast_Select"));
-    sqlEmpMast_Select.SetConnection(&dbEmpMast);
-    sqlEmpMast_Select.SetSQLText(
-        QStringLiteral("SELECT PERNO, SSN, FNAME, MNAME, LNAME, UNIT, RANK, NAME, EMPID, "
-                       "BADGE_NUMBER FROM EMPMAST WHERE PERNO = :PerNo"));
-    sqlEmpMast_Select.ParamByName(QStringLiteral("PerNo")).SetValue(perNo);
-    sqlEmpMast_Select.Open();
+    reopen(sqlEmpMast_Select, QStringLiteral("PerNo"), perNo);
     QHash<QString, QString> row;
     if (!sqlEmpMast_Select.IsEmpty())
         for (int i = 0; i < sqlEmpMast_Select.FieldCount(); ++i)
@@ -316,14 +326,7 @@ QString TdtmAccess::GetEmployeeNameByPerNo(const QString& APerNo) {
 QString TdtmAccess::GetUserPrimaryAgency(const QString& AUserName) {
     if (AUserName.trimmed().isEmpty())
         return QString();
-    TVqMSQuery qryFindEmployeeByUserName;
-    qryFindEmployeeByUserName.setObjectName(QStringLiteral("qryFindEmployeeByUserName"));
-    qryFindEmployeeByUserName.SetConnection(&dbEmpMast);
-    qryFindEmployeeByUserName.SetSQLText(
-        QStringLiteral("SELECT Users.UserName, EmpMast.* FROM Users LEFT JOIN EmpMast ON "
-                       "EmpMast.PerNo = Users.PerNo WHERE Users.UserName = :UserName"));
-    qryFindEmployeeByUserName.ParamByName(QStringLiteral("UserName")).SetValue(AUserName);
-    qryFindEmployeeByUserName.Open();
+    reopen(qryFindEmployeeByUserName, QStringLiteral("UserName"), AUserName);
     if (qryFindEmployeeByUserName.IsEmpty())
         return QString();
     return qryFindEmployeeByUserName.FieldByName(QStringLiteral("PrimaryAgency"))

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "VqConfigInfo.h"
+#include "VqMSAccess.h"
 #include "VqProcessWide.h"
 #include "VqSQLDatabase.h"
 #include "VqSignedInUser.h"
@@ -97,8 +98,13 @@ public:
     TVqSQLDatabase dbEmpMast;
     TVqSQLDatabase dbUserAccess;
     TVqSQLDatabase dbCFG;
+    TVqMSQuery qryFindUserByWindowsUserName;
+    TVqMSQuery qryFindEmployeeByUserName;
+    TVqMSQuery sqlEmpMast_Select;
 
 private:
+    // Runs AQuery again with a new value of its one parameter.
+    static void reopen(TVqMSQuery& AQuery, const QString& AParam, const QVariant& AValue);
     // The employee row of the user with ALoginName by upper-case column name; empty when the
     // user or the employee is missing.
     QHash<QString, QString> employeeRow(const QString& ALoginName);

@@ -21,22 +21,6 @@
 namespace {
 using TStep = TModalDriver::TStep;
 
-// Types into the sign-in dialog (in small letters: the boxes make them capitals) and logs in.
-TStep SignIn(const QString& AUser, const QString& APassword, bool AChangePassword = false) {
-    return [=](QWidget* AWindow) {
-        QTest::keyClicks(TModalDriver::Find<QLineEdit>(AWindow, "edtUserName"), AUser.toLower());
-        QTest::keyClicks(TModalDriver::Find<QLineEdit>(AWindow, "edtPassword"),
-                         APassword.toLower());
-        TModalDriver::Find<QCheckBox>(AWindow, "ckRequestChangePassword")
-            ->setChecked(AChangePassword);
-        TModalDriver::Find<QPushButton>(AWindow, "btnLogin")->click();
-    };
-}
-
-TStep Press(const char* AButton) {
-    return [=](QWidget* AWindow) { TModalDriver::Find<QPushButton>(AWindow, AButton)->click(); };
-}
-
 // Fills the password change dialog's new boxes and presses OK.
 TStep NewPassword(const QString& APassword, const QString& AConfirmation) {
     return [=](QWidget* AWindow) {
@@ -100,9 +84,9 @@ TEST_F(Access, DialogSignInRetriesAfterAWrongPasswordAndHoldsTheSession) {
             EXPECT_EQ(AWindow->windowTitle(), "Korvantis Login: Pawn Transactions");
             EXPECT_TRUE(TModalDriver::Find<QWidget>(AWindow, "pnlRequestChangePassword")
                             ->isVisibleTo(AWindow));
-            SignIn("ADMIN", "WRONG2026")(AWindow);
+            SignInStep("ADMIN", "WRONG2026")(AWindow);
         })
-        .Then(SignIn("ADMIN", TSeededSite::AdminPassword()));
+        .Then(SignInStep("ADMIN", TSeededSite::AdminPassword()));
     EXPECT_EQ(module->Login("Pawn Transactions", true), "ADMIN");
     ASSERT_EQ(Prompts.Shown().size(), 1);
     EXPECT_EQ(Prompts.Shown()[0].Kind, "timedMessage");
@@ -129,10 +113,10 @@ TEST_F(Access, DialogSignInRetriesAfterAWrongPasswordAndHoldsTheSession) {
 TEST_F(Access, TooLongUserNamesAreCutAndCancelGivesNobody) {
     AddUser("LONGNAMEUSER015", "P15", "LONGPASS15");
     auto module = Module();
-    Driver.Then(SignIn("LONGNAMEUSER015EXTRA", "LONGPASS15"));
+    Driver.Then(SignInStep("LONGNAMEUSER015EXTRA", "LONGPASS15"));
     EXPECT_EQ(module->Login("Pawn Transactions", true), "LONGNAMEUSER015");
 
-    Driver.Then(SignIn("ADMIN", "WRONG2026")).Then(Press("btnCancel"));
+    Driver.Then(SignInStep("ADMIN", "WRONG2026")).Then(PressStep("btnCancel"));
     EXPECT_EQ(module->Login("Pawn Transactions", true), "");
     EXPECT_TRUE(module->UserName().isEmpty());
     EXPECT_EQ(Prompts.Shown().size(), 1);
@@ -147,7 +131,7 @@ TEST_F(Access, OperatingSystemSignInNeedsTheSwitchAndTheUsersConsent) {
     {
         // Switch off: the dialog asks.
         auto module = Module();
-        Driver.Then(Press("btnCancel"));
+        Driver.Then(PressStep("btnCancel"));
         EXPECT_EQ(module->Login("Pawn Transactions", true), "");
         EXPECT_EQ(Driver.Pending(), 0);
     }
@@ -164,7 +148,7 @@ TEST_F(Access, OperatingSystemSignInNeedsTheSwitchAndTheUsersConsent) {
     // The user's row does not allow it: the dialog asks.
     Site.Db().ExecSQL("UPDATE Users SET UseWindowsAuthentication = 0 WHERE UserName = 'DESKTOP'");
     auto module = Module();
-    Driver.Then(Press("btnCancel"));
+    Driver.Then(PressStep("btnCancel"));
     EXPECT_EQ(module->Login("Pawn Transactions", true), "");
     EXPECT_EQ(Driver.Pending(), 0);
 }
@@ -172,18 +156,18 @@ TEST_F(Access, OperatingSystemSignInNeedsTheSwitchAndTheUsersConsent) {
 TEST_F(Access, ExpiredPasswordMustBeChangedForTheSignInToStand) {
     Site.Db().ExecSQL("UPDATE Users SET PwdChangeNow = 1 WHERE UserName = 'ADMIN'");
     auto module = Module();
-    Driver.Then(SignIn("ADMIN", TSeededSite::AdminPassword())).Then([](QWidget* AWindow) {
+    Driver.Then(SignInStep("ADMIN", TSeededSite::AdminPassword())).Then([](QWidget* AWindow) {
         EXPECT_EQ(TModalDriver::Find<QLabel>(AWindow, "lblMessage")->text(),
                   "Your password has expired and must be changed.");
         EXPECT_FALSE(TModalDriver::Find<QWidget>(AWindow, "pnlOldPassword")->isVisibleTo(AWindow));
-        Press("btnCancel")(AWindow);
+        PressStep("btnCancel")(AWindow);
     });
     EXPECT_EQ(module->Login("Pawn Transactions", true), "");
     EXPECT_TRUE(module->LoginSessionKey().isEmpty());
     const QString before =
         Scalar("SELECT EncryptedPassword FROM Users WHERE UserName = 'ADMIN'").toString();
 
-    Driver.Then(SignIn("ADMIN", TSeededSite::AdminPassword()))
+    Driver.Then(SignInStep("ADMIN", TSeededSite::AdminPassword()))
         .Then(NewPassword("NEWPASS2027", "NEWPASS2027"));
     EXPECT_EQ(module->Login("Pawn Transactions", true), "ADMIN");
     EXPECT_EQ(module->LoginSessionKey().size(), 22);
@@ -196,9 +180,9 @@ TEST_F(Access, ExpiredPasswordMustBeChangedForTheSignInToStand) {
 
 TEST_F(Access, RequestedChangeShowsTheDialogWithoutAMessage) {
     auto module = Module();
-    Driver.Then(SignIn("ADMIN", TSeededSite::AdminPassword(), true)).Then([](QWidget* AWindow) {
+    Driver.Then(SignInStep("ADMIN", TSeededSite::AdminPassword(), true)).Then([](QWidget* AWindow) {
         EXPECT_FALSE(TModalDriver::Find<QWidget>(AWindow, "pnlMessage")->isVisibleTo(AWindow));
-        Press("btnCancel")(AWindow);
+        PressStep("btnCancel")(AWindow);
     });
     EXPECT_EQ(module->Login("Pawn Transactions", true), "");
 }
@@ -307,7 +291,7 @@ TEST_F(Access, IdentityLookUps) {
     EXPECT_EQ(module->GetAgencyNameFromAbrev("NONE"), "");
 
     // Without an agency of their own users belong to the primary agency.
-    Driver.Then(SignIn("JDOE", "JDOEPASS1"));
+    Driver.Then(SignInStep("JDOE", "JDOEPASS1"));
     ASSERT_EQ(module->Login("Pawn Transactions", true), "JDOE");
     EXPECT_EQ(module->AgencyAbbrev(), TSeededSite::Agency());
     EXPECT_EQ(module->Telephone(), "555-0100");

@@ -58,12 +58,7 @@ TEST(Program, ShuttingDownEndsTheServerSession) {
     TSeededSite site(5, false);
     TScriptedPrompts prompts;
     TModalDriver driver;
-    driver.Then([](QWidget* AWindow) {
-        QTest::keyClicks(TModalDriver::Find<QLineEdit>(AWindow, "edtUserName"), "ADMIN");
-        QTest::keyClicks(TModalDriver::Find<QLineEdit>(AWindow, "edtPassword"),
-                         TSeededSite::AdminPassword());
-        TModalDriver::Find<QPushButton>(AWindow, "btnLogin")->click();
-    });
+    driver.Then(SignInStep("ADMIN", TSeededSite::AdminPassword()));
     QString key;
     {
         TPawnProgram program;

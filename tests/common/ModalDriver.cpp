@@ -1,6 +1,10 @@
 #include "ModalDriver.h"
 
 #include <QApplication>
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
 
 TModalDriver::TModalDriver() {
     FTimer.setInterval(10);
@@ -22,4 +26,20 @@ void TModalDriver::poll() {
     if (FSteps.isEmpty())
         FTimer.stop();
     step(window);
+}
+
+TModalDriver::TStep SignInStep(const QString& AUser, const QString& APassword,
+                               bool AChangePassword) {
+    return [=](QWidget* AWindow) {
+        QTest::keyClicks(TModalDriver::Find<QLineEdit>(AWindow, "edtUserName"), AUser.toLower());
+        QTest::keyClicks(TModalDriver::Find<QLineEdit>(AWindow, "edtPassword"),
+                         APassword.toLower());
+        TModalDriver::Find<QCheckBox>(AWindow, "ckRequestChangePassword")
+            ->setChecked(AChangePassword);
+        TModalDriver::Find<QPushButton>(AWindow, "btnLogin")->click();
+    };
+}
+
+TModalDriver::TStep PressStep(const char* AButton) {
+    return [=](QWidget* AWindow) { TModalDriver::Find<QPushButton>(AWindow, AButton)->click(); };
 }

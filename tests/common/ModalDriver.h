@@ -38,3 +38,10 @@ template <class T> T* TModalDriver::Find(QWidget* AWindow, const char* AName) {
     EXPECT_NE(child, nullptr) << AName;
     return child;
 }
+
+// Steps for the windows every sign-in shows.
+// Types into the sign-in dialog (in small letters: the boxes make them capitals) and logs in.
+TModalDriver::TStep SignInStep(const QString& AUser, const QString& APassword,
+                               bool AChangePassword = false);
+// Presses the button of that name.
+TModalDriver::TStep PressStep(const char* AButton);

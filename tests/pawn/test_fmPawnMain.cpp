@@ -93,12 +93,7 @@ TEST_F(MainWindow, FullAccessUserGetsEveryTabAndTheirLastEntryRecord) {
 
 TEST_F(MainWindow, LimitedUserViewsOnly) {
     DialogSignIn();
-    Driver.Then([](QWidget* AWindow) {
-        QTest::keyClicks(TModalDriver::Find<QLineEdit>(AWindow, "edtUserName"), "demo_la");
-        QTest::keyClicks(TModalDriver::Find<QLineEdit>(AWindow, "edtPassword"),
-                         TSeededSite::LimitedPassword());
-        TModalDriver::Find<QPushButton>(AWindow, "btnLogin")->click();
-    });
+    Driver.Then(SignInStep("DEMO_LA", TSeededSite::LimitedPassword()));
     TfrmPawnMain window;
     ASSERT_TRUE(window.FormShow());
     EXPECT_EQ(Panel(window, 2), "Access: [LA]");
@@ -113,20 +108,13 @@ TEST_F(MainWindow, LimitedUserViewsOnly) {
 TEST_F(MainWindow, NoSignInOrNoRunLevelEndsTheProgram) {
     DialogSignIn();
     {
-        Driver.Then([](QWidget* AWindow) {
-            TModalDriver::Find<QPushButton>(AWindow, "btnCancel")->click();
-        });
+        Driver.Then(PressStep("btnCancel"));
         TfrmPawnMain window;
         EXPECT_FALSE(window.FormShow());
         EXPECT_TRUE(Prompts.Shown().isEmpty());
     }
     Site.Db().ExecSQL("DELETE FROM ACCESSv4 WHERE PERNO = 'DEMO2'");
-    Driver.Then([](QWidget* AWindow) {
-        QTest::keyClicks(TModalDriver::Find<QLineEdit>(AWindow, "edtUserName"), "DEMO_LA");
-        QTest::keyClicks(TModalDriver::Find<QLineEdit>(AWindow, "edtPassword"),
-                         TSeededSite::LimitedPassword());
-        TModalDriver::Find<QPushButton>(AWindow, "btnLogin")->click();
-    });
+    Driver.Then(SignInStep("DEMO_LA", TSeededSite::LimitedPassword()));
     TfrmPawnMain window;
     EXPECT_FALSE(window.FormShow());
     EXPECT_EQ(Prompts.Texts(),
