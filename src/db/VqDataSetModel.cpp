@@ -29,6 +29,10 @@ QList<TVqGridColumn> TVqDataSetModel::EffectiveColumns() const {
     return all;
 }
 
+QString TVqDataSetModel::ColumnFieldName(int ASection) const {
+    return ASection >= 0 && ASection < FShown.size() ? FShown[ASection].FieldName : QString();
+}
+
 void TVqDataSetModel::SetColumns(const QList<TVqGridColumn>& AColumns) {
     FColumns = AColumns;
     Reset();

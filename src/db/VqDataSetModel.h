@@ -27,6 +27,8 @@ public:
     // The columns shown; none set shows every visible field.
     void SetColumns(const QList<TVqGridColumn>& AColumns);
     const QList<TVqGridColumn>& Columns() const { return FColumns; }
+    // The field shown in column ASection; empty when there is none.
+    QString ColumnFieldName(int ASection) const;
     void SetImageList(const QList<QIcon>& AImages) { FImages = AImages; }
 
     // Sets the view's model, column widths (characters times the font's average character

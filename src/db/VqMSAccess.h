@@ -1,6 +1,7 @@
 #pragma once
 
 #include "VqDataSet.h"
+#include "VqSQLDatabase.h"
 #include "VqSqlStatement.h"
 
 #include <QPointer>

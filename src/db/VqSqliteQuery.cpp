@@ -125,6 +125,18 @@ void TVqSqliteQuery::Run(const QVariantList& AValues, QList<TVqColumnDef>& AColu
         }
         ARows.append(std::move(row));
     }
+    // An expression column has no declared type: its values tell what it holds.
+    for (int i = 0; i < n; ++i) {
+        if (sqlite3_column_decltype(FStmt, i))
+            continue;
+        for (const TVqRecord& row : ARows)
+            if (!row[i].isNull()) {
+                const auto type = QMetaType::Type(row[i].metaType().id());
+                if (type != QMetaType::QString)
+                    AColumns[AColumns.size() - n + i].DataType = type;
+                break;
+            }
+    }
     const bool failed = rc != SQLITE_DONE;
     // Reset at once, so the statement holds no read lock on the database between opens.
     sqlite3_reset(FStmt);

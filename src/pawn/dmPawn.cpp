@@ -69,7 +69,7 @@ void TdtmPawn::setUpDataSets() {
         {tblPawn, "tblPawn", &dsPawn, "dsPawn", dbPawn,
          QStringLiteral("SELECT %1,\n(SELECT MIN(HITSTATUS) FROM PAWN_HIT (readuncommitted) "
                         "WHERE PAWN_HIT.PAWNREPNO = PAWN_FRM.PAWNTICKNO) - 108001 AS "
-                        "STATUS_INDEX\nFROM PAWN_FRM (readuncommitted)\nWHERE 1=1")
+                        "STATUS_INDEX\nFROM PAWN_FRM (readuncommitted)\nWHERE\n  1=1")
              .arg(TicketColumns)},
         {tblPawnView, "tblPawnView", &dsPawnView, "dsPawnView", dbPawn,
          QStringLiteral("SELECT %1\nFROM PAWN_FRM (readuncommitted)\nwhere pawntickno = :ptnum")

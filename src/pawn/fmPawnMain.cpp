@@ -1,17 +1,27 @@
 #include "fmPawnMain.h"
 
+#include "VqBusyCursor.h"
+#include "VqDBLib.h"
+#include "VqErrors.h"
+#include "VqField.h"
 #include "VqPrompts.h"
+#include "VqRecordLock.h"
+#include "VqSqlText.h"
 #include "VqUniqueID.h"
 #include "VqVersion.h"
 #include "dmAccess.h"
 #include "dmMastCfg.h"
 #include "dmPawn.h"
+#include "utControlNumber.h"
+#include "utFilter.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QDir>
 #include <QGroupBox>
+#include <QHeaderView>
 #include <QLabel>
 #include <QMenuBar>
 #include <QStatusBar>
@@ -60,6 +70,7 @@ TfrmPawnMain::TfrmPawnMain(QWidget* AParent) : TKdvMainThemeForm(AParent) {
     createMenus();
     createStatusBar();
     connect(pcPawn, &QTabWidget::currentChanged, this, &TfrmPawnMain::pcPawnChange);
+    actOpenUpdate();
     SetSearchVisible(true);
     SetToolbarVisible(true);
 }
@@ -76,6 +87,11 @@ void TfrmPawnMain::createActions() {
     // Shortcuts work while the toolbar is hidden too.
     addActions({actNew, actOpen, actDelete, actFind, actExit});
     connect(actFind, &QAction::triggered, this, [this] { SetSearchVisible(true); });
+    connect(actNew, &QAction::triggered, this, &TfrmPawnMain::actNewExecute);
+    connect(actDelete, &QAction::triggered, this, &TfrmPawnMain::actDeleteExecute);
+    connect(actOpen, &QAction::triggered, this, &TfrmPawnMain::actOpenExecute);
+    connect(qApp, &QApplication::focusChanged, this,
+            [this](QWidget*, QWidget* ANow) { searchFocusChanged(ANow); });
     connect(actExit, &QAction::triggered, this, &QWidget::close);
 }
 
@@ -85,6 +101,24 @@ void TfrmPawnMain::createPawnTab() {
     DBGridPawn = new QTableView(tsSearch);
     DBGridPawn->setObjectName(QStringLiteral("DBGridPawn"));
     DBGridPawn->setSelectionBehavior(QAbstractItemView::SelectRows);
+    DBGridPawn->setSelectionMode(QAbstractItemView::SingleSelection);
+    DBGridPawn->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    DBGridPawn->verticalHeader()->hide();
+    if (TdtmPawn* pawn = dtmPawn()) {
+        pawn->dsPawn.SetColumns({{QStringLiteral("STATUS_INDEX"), 5, QStringLiteral("Hits"), true},
+                                 {QStringLiteral("PAWNTICKNO"), 17, QStringLiteral("Pawn Number")},
+                                 {QStringLiteral("LNAME"), 20, QStringLiteral("Last Name")},
+                                 {QStringLiteral("FNAME"), 15, QStringLiteral("First Name")},
+                                 {QStringLiteral("MNAME"), 15, QStringLiteral("Middle Name")},
+                                 {QStringLiteral("BBUSINESS"), 30, QStringLiteral("Pawn Shop")},
+                                 {QStringLiteral("CONTROLNO"), 15, QStringLiteral("Ticket #")},
+                                 {QStringLiteral("TRANSDATE"), 18, QStringLiteral("Date")},
+                                 {QStringLiteral("TRANSTIME"), 5, QStringLiteral("Time")}});
+        pawn->dsPawn.SetImageList(imgStatus());
+        pawn->dsPawn.AttachToView(DBGridPawn);
+        connect(&pawn->tblPawn, &TVqDataSet::RowsChanged, this, &TfrmPawnMain::actOpenUpdate);
+    }
+    connect(DBGridPawn, &QAbstractItemView::doubleClicked, actOpen, &QAction::trigger);
     ToolBar1 = new QToolBar(tsSearch);
     ToolBar1->setObjectName(QStringLiteral("ToolBar1"));
     ToolBar1->setToolButtonStyle(Qt::ToolButtonTextOnly);
@@ -256,6 +290,153 @@ void TfrmPawnMain::pcPawnChange(int AIndex) {
         ShowMenuItems(QStringLiteral("PAWN"));
     } else if (page == tsPurge) {
         ShowMenuItems(QStringLiteral("PURGE"));
+    }
+    actOpenUpdate();
+}
+
+const QList<QIcon>& TfrmPawnMain::imgStatus() {
+    static const QList<QIcon> images = [] {
+        QList<QIcon> list;
+        for (const char* name : {"confirmed", "pending", "notconfirmed", "unrelated", "openticket"})
+            list.append(QIcon(QStringLiteral(":/pawn/images/%1.png").arg(QLatin1String(name))));
+        return list;
+    }();
+    return images;
+}
+
+void TfrmPawnMain::actOpenUpdate() {
+    const bool pawnTab = pcPawn->currentWidget() == tsSearch;
+    actOpen->setEnabled(!pawnTab || (dtmPawn() && !dtmPawn()->tblPawn.IsEmpty()));
+}
+
+void TfrmPawnMain::actOpenExecute() {
+    if (pcPawn->currentWidget() != tsSearch || dtmPawn()->tblPawn.IsEmpty())
+        return;
+    const QString number =
+        dtmPawn()->tblPawn.FieldByName(QStringLiteral("PAWNTICKNO"))->AsString().trimmed();
+    if (QueryScalar(dtmPawn()->dbPawn,
+                    QStringLiteral("SELECT COUNT(*) FROM PAWN_FRM WHERE PawnTickNo = :PawnTickNo"),
+                    {number})
+            .toInt() == 0)
+        Prompts().information(
+            QStringLiteral("The pawn ticket %1 is no longer available.").arg(number));
+}
+
+void TfrmPawnMain::actNewExecute() {
+    if (pcPawn->currentWidget() != tsSearch ||
+        Prompts().confirm(QStringLiteral("Add a New Pawn Slip?"), TVqButtons::YesNo,
+                          TVqPromptIcon::Warning) != TVqAnswer::Yes)
+        return;
+    TVqBusyCursor busy;
+    const QString number = dtmMastCfg()->GetNextNumber(QStringLiteral("PWN"), QString());
+    if (number == TdtmMastCfg::NoNextNumber)
+        return;
+    TVqMSQuery& tblPawn = dtmPawn()->tblPawn;
+    if (!tblPawn.Active()) {
+        // Nothing searched yet: the new row is the only one the list holds.
+        TFilterList nothing;
+        nothing.SetDataSet(&tblPawn);
+        nothing.OpenEmptyDataSet();
+    }
+    tblPawn.Append();
+    tblPawn.FieldByName(QStringLiteral("UNIQUEKEY"))->SetValue(NewUniqueKey());
+    tblPawn.FieldByName(QStringLiteral("PAWNTICKNO"))->SetValue(number);
+    tblPawn.FieldByName(QStringLiteral("ENTERD"))
+        ->SetValue(QDateTime(QDate::currentDate(), QTime()));
+    tblPawn.FieldByName(QStringLiteral("ENTERT"))
+        ->SetValue(QTime::currentTime().toString(QStringLiteral("hh:mm")));
+    tblPawn.FieldByName(QStringLiteral("ENTERBY"))->SetValue(FUserName);
+    UseLastMBI();
+    tblPawn.Post();
+    DBGridPawn->setFocus();
+}
+
+void TfrmPawnMain::UseLastMBI() {
+    qryPawnUser.Close();
+    qryPawnUser.Open();
+    const auto last = [this](const char* AField) {
+        return qryPawnUser.FieldByName(QLatin1String(AField));
+    };
+    if (last("BORSKBID")->AsString().trimmed().isEmpty() ||
+        Prompts().confirm(QStringLiteral("Use MBI from last entry?")) != TVqAnswer::Yes)
+        return;
+    TVqMSQuery& tblPawn = dtmPawn()->tblPawn;
+    const auto fill = [&](const char* AField, const QVariant& AValue) {
+        tblPawn.FieldByName(QLatin1String(AField))->SetValue(AValue);
+    };
+    fill("BORSKBID", last("BORSKBID")->AsString().trimmed());
+    fill("BBUSINESS", last("BBUSINESS")->AsString().trimmed());
+    const QString control = last("CONTROLNO")->AsString().trimmed();
+    if (!control.isEmpty()) {
+        if (const std::optional<QString> next = NextControlNumber(control))
+            fill("CONTROLNO", *next);
+        else
+            Prompts().warning(QStringLiteral("Cannot increment non-numeric character from last "
+                                             "Shop Ticket #.\rPlease type in Shop Ticket # "
+                                             "manually."));
+    }
+    fill("TRANSDATE", last("TRANSDATE")->Value());
+    fill("TRANSTIME", last("TRANSTIME")->AsString().trimmed());
+    fill("TRANSTYPE", last("TRANSTYPE")->AsString().trimmed());
+}
+
+void TfrmPawnMain::actDeleteExecute() {
+    TVqMSQuery& tblPawn = dtmPawn()->tblPawn;
+    if (!tblPawn.Active() || tblPawn.IsEmpty()) {
+        Prompts().information(QStringLiteral("There is no Pawn Transaction to Delete."));
+        return;
+    }
+    const QString number = tblPawn.FieldByName(QStringLiteral("PAWNTICKNO"))->AsString().trimmed();
+    if (Prompts().confirm(QStringLiteral("ARE YOU SURE YOU WANT TO DELETE RECORD ") + number) !=
+            TVqAnswer::Yes ||
+        Prompts().confirm(QStringLiteral("RECORD %1 WILL BE DELETED").arg(number)) !=
+            TVqAnswer::Yes)
+        return;
+    TVqSQLDatabase& db = dtmPawn()->dbPawn;
+    const QString where = QStringLiteral("PAWNTICKNO = ") + QuotedStr(number);
+    const QStringList tables{QStringLiteral("PAWN_PRP"), QStringLiteral("PAWN_FRM"),
+                             QStringLiteral("PawnAttachments")};
+    // The keys of what is locked, to give the locks back once the rows are gone.
+    QList<QPair<QString, QString>> locked;
+    try {
+        for (const QString& table : tables) {
+            LockRecordsWhere(db, table, where);
+            QSqlQuery keys = db.RunSql(
+                QStringLiteral("SELECT UNIQUEKEY FROM %1 WHERE PAWNTICKNO = :n").arg(table),
+                {number});
+            while (keys.next())
+                locked.append({table, keys.value(0).toString()});
+        }
+    } catch (const EVqDBLockError& e) {
+        for (const auto& [table, key] : locked)
+            UnlockRecord(db, table, key);
+        Prompts().error(e.Message());
+        return;
+    }
+    const int row = tblPawn.RecNo();
+    const QVariant key = tblPawn.FieldByName(QStringLiteral("UNIQUEKEY"))->Value();
+    for (const QString& table : tables)
+        db.ExecSQL(QStringLiteral("DELETE FROM %1 WHERE PAWNTICKNO = :n").arg(table), {number});
+    for (const auto& [table, lockedKey] : locked)
+        UnlockRecord(db, table, lockedKey);
+    tblPawn.Close();
+    tblPawn.Open();
+    if (!tblPawn.Locate(QStringLiteral("UNIQUEKEY"), {key}))
+        tblPawn.SetRecNo(std::min(row, tblPawn.RecordCount()));
+}
+
+void TfrmPawnMain::searchFocusChanged(QWidget* ANow) {
+    const bool inSearch = ANow && gbSearch->isAncestorOf(ANow);
+    if (inSearch && !FShortcutsHeld) {
+        OldDeleteShortCut = actDelete->shortcuts();
+        OldSearchShortCut = actFind->shortcuts();
+        actDelete->setShortcuts({});
+        actFind->setShortcuts({});
+        FShortcutsHeld = true;
+    } else if (!inSearch && FShortcutsHeld) {
+        actDelete->setShortcuts(OldDeleteShortCut);
+        actFind->setShortcuts(OldSearchShortCut);
+        FShortcutsHeld = false;
     }
 }
 

@@ -5,6 +5,8 @@
 #include "VqProcessWide.h"
 #include "VqSQLDatabase.h"
 
+#include <QIcon>
+#include <QKeySequence>
 #include <functional>
 
 class QAction;
@@ -41,6 +43,14 @@ public:
     // The help file the Help command opens.
     const QString& HelpFile() const { return FHelpFile; }
 
+    // The status pictures of every status grid: index i for STATUS_INDEX i (confirmed,
+    // pending, not confirmed, unrelated), 4 the open-ticket picture.
+    static const QList<QIcon>& imgStatus();
+
+    // Pre-fills the new tblPawn row (in insert state) from the last-entry record when the user
+    // wants the shop of the last entry.
+    void UseLastMBI();
+
     bool SearchVisible() const { return FSearchVisible; }
     void SetSearchVisible(bool AValue);
     bool ToolbarVisible() const { return FToolbarVisible; }
@@ -59,6 +69,13 @@ protected:
 
 private:
     void createActions();
+    void actNewExecute();
+    void actDeleteExecute();
+    void actOpenExecute();
+    void actOpenUpdate();
+    // Takes the Delete and Find shortcuts away while the focus is in the search box, and gives
+    // them back when it leaves.
+    void searchFocusChanged(QWidget* ANow);
     void createMenus();
     void createPawnTab();
     void createStatusBar();
@@ -89,6 +106,9 @@ private:
     QMenu* mnuImport;
     QAction* miImport;
 
+    QList<QKeySequence> OldDeleteShortCut;
+    QList<QKeySequence> OldSearchShortCut;
+    bool FShortcutsHeld = false;
     std::function<void()> FOnFirstShow;
     bool FShown = false;
     bool FEnding = false;

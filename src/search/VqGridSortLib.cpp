@@ -196,17 +196,7 @@ TVqDataSetModel* TVqGridSorter::Model() const {
 
 QString TVqGridSorter::ColumnFieldName(int ASection) const {
     const TVqDataSetModel* model = Model();
-    if (!model || ASection < 0)
-        return QString();
-    const QList<TVqGridColumn>& columns = model->Columns();
-    if (!columns.isEmpty())
-        return ASection < columns.size() ? columns[ASection].FieldName : QString();
-    // Without a column list the model shows the visible fields in their order.
-    int shown = 0;
-    for (int i = 0; i < FDataSet->FieldCount(); ++i)
-        if (const TVqField* field = FDataSet->Fields(i); field->Visible() && shown++ == ASection)
-            return field->FieldName();
-    return QString();
+    return model ? model->ColumnFieldName(ASection) : QString();
 }
 
 void TVqGridSorter::UpdateTitleImages() {

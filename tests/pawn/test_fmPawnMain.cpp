@@ -9,12 +9,15 @@
 #include "dmMastCfg.h"
 #include "dmPawn.h"
 #include "fmPawnMain.h"
+#include "utControlNumber.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QSqlQuery>
 #include <QTabWidget>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -99,7 +102,8 @@ TEST_F(MainWindow, LimitedUserViewsOnly) {
     EXPECT_EQ(Panel(window, 2), "Access: [LA]");
     EXPECT_FALSE(Action(window, "actNew")->isEnabled());
     EXPECT_FALSE(Action(window, "actDelete")->isEnabled());
-    EXPECT_TRUE(Action(window, "actOpen")->isEnabled());
+    // Nothing searched yet: no ticket to open on the Pawn tab.
+    EXPECT_FALSE(Action(window, "actOpen")->isEnabled());
     EXPECT_FALSE(TabVisible(window, "tsHits"));
     EXPECT_FALSE(TabVisible(window, "tsPurge"));
     EXPECT_FALSE(MenuVisible(window, "mnuImport"));
@@ -150,5 +154,127 @@ TEST_F(MainWindow, MenusFollowTheTabInFrontAndExitAsks) {
     EXPECT_TRUE(window.close());
     EXPECT_EQ(Prompts.Texts(),
               (QStringList{"Are you sure you want to exit?", "Are you sure you want to exit?"}));
+}
+} // namespace
+
+namespace {
+TEST(ControlNumbers, NextShopTicketNumberKeepsItsWidth) {
+    const struct {
+        const char* Last;
+        const char* Next; // nullptr: not a whole number
+    } cases[] = {{"0099", "0100"},     {"999", "000"},   {"1", "2"},
+                 {"000123", "000124"}, {"12A", nullptr}, {"A", nullptr}};
+    for (const auto& c : cases) {
+        const std::optional<QString> next = NextControlNumber(c.Last);
+        if (c.Next)
+            EXPECT_EQ(next.value_or("none"), QString(c.Next)) << c.Last;
+        else
+            EXPECT_FALSE(next.has_value()) << c.Last;
+    }
+}
+
+TEST_F(MainWindow, NewTicketTakesTheNextNumberAndTheLastShop) {
+    TfrmPawnMain window;
+    ASSERT_TRUE(window.FormShow());
+    const QString user = window.UserName();
+    Site.Db().ExecSQL("UPDATE PAWN_USR SET BORSKBID = ' B000003 ', BBUSINESS = 'RIVERSIDE LOAN', "
+                      "CONTROLNO = '0099', TRANSTIME = '09:15', TRANSTYPE = 'PAWN', TRANSDATE = "
+                      ":d WHERE USERNAME = :u",
+                      {QDateTime(QDate(2026, 3, 4), QTime()), user});
+    const int before = QueryScalar(Site.Db(), "SELECT COUNT(*) FROM PAWN_FRM").toInt();
+    Prompts.Answer(TVqAnswer::No);
+    Action(window, "actNew")->trigger();
+    EXPECT_EQ(QueryScalar(Site.Db(), "SELECT COUNT(*) FROM PAWN_FRM").toInt(), before);
+
+    Prompts.Answer(TVqAnswer::Yes);
+    Prompts.Answer(TVqAnswer::Yes);
+    Action(window, "actNew")->trigger();
+    EXPECT_EQ(Prompts.Texts(), (QStringList{"Add a New Pawn Slip?", "Add a New Pawn Slip?",
+                                            "Use MBI from last entry?"}));
+    const QString number = Pawn->tblPawn.FieldByName("PAWNTICKNO")->AsString();
+    EXPECT_TRUE(number.startsWith(TSeededSite::Agency() +
+                                  QString::number(QDate::currentDate().year() % 100) + "PWN"))
+        << number.toStdString();
+    QSqlQuery row = Site.Db().RunSql("SELECT BORSKBID, BBUSINESS, CONTROLNO, TRANSTIME, "
+                                     "TRANSTYPE, ENTERBY, TRANSDATE FROM PAWN_FRM WHERE "
+                                     "PAWNTICKNO = :n",
+                                     {number});
+    ASSERT_TRUE(row.next());
+    EXPECT_EQ(row.value(0).toString(), "B000003");
+    EXPECT_EQ(row.value(1).toString(), "RIVERSIDE LOAN");
+    EXPECT_EQ(row.value(2).toString(), "0100");
+    EXPECT_EQ(row.value(3).toString(), "09:15");
+    EXPECT_EQ(row.value(4).toString(), "PAWN");
+    EXPECT_EQ(row.value(5).toString(), user.left(10));
+    EXPECT_EQ(row.value(6).toDate(), QDate(2026, 3, 4));
+    row.finish();
+
+    // A shop ticket number with a letter cannot be counted on.
+    Site.Db().ExecSQL("UPDATE PAWN_USR SET CONTROLNO = '12A' WHERE USERNAME = :u", {user});
+    Prompts.Clear();
+    Prompts.Answer(TVqAnswer::Yes);
+    Prompts.Answer(TVqAnswer::Yes);
+    Action(window, "actNew")->trigger();
+    EXPECT_EQ(Prompts.Texts().last(), "Cannot increment non-numeric character from last Shop "
+                                      "Ticket #.\rPlease type in Shop Ticket # manually.");
+    EXPECT_TRUE(Pawn->tblPawn.FieldByName("CONTROLNO")->Value().isNull());
+    EXPECT_NE(Pawn->tblPawn.FieldByName("PAWNTICKNO")->AsString(), number);
+}
+
+TEST_F(MainWindow, DeleteAsksTwiceAndLeavesTheHits) {
+    TfrmPawnMain window;
+    ASSERT_TRUE(window.FormShow());
+    Prompts.Clear();
+    Action(window, "actDelete")->trigger();
+    EXPECT_EQ(Prompts.Texts(), QStringList{"There is no Pawn Transaction to Delete."});
+
+    const QString number = QueryScalar(Site.Db(), "SELECT MIN(PAWNREPNO) FROM PAWN_HIT").toString();
+    Pawn->tblPawn.Open();
+    ASSERT_TRUE(Pawn->tblPawn.Locate("PAWNTICKNO", {number}));
+    const int tickets = Pawn->tblPawn.RecordCount();
+    const auto count = [&](const char* ATable, const char* AColumn) {
+        return QueryScalar(
+                   Site.Db(),
+                   QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %2 = :n").arg(ATable, AColumn),
+                   {number})
+            .toInt();
+    };
+    const int hits = count("PAWN_HIT", "PAWNREPNO");
+    ASSERT_GT(count("PAWN_PRP", "PAWNTICKNO"), 0);
+    Prompts.Clear();
+    Prompts.Answer(TVqAnswer::Yes);
+    Prompts.Answer(TVqAnswer::No);
+    Action(window, "actDelete")->trigger();
+    EXPECT_EQ(count("PAWN_FRM", "PAWNTICKNO"), 1);
+    EXPECT_EQ(Prompts.Texts(), (QStringList{"ARE YOU SURE YOU WANT TO DELETE RECORD " + number,
+                                            "RECORD " + number + " WILL BE DELETED"}));
+
+    Prompts.Answer(TVqAnswer::Yes);
+    Prompts.Answer(TVqAnswer::Yes);
+    Action(window, "actDelete")->trigger();
+    EXPECT_EQ(count("PAWN_FRM", "PAWNTICKNO"), 0);
+    EXPECT_EQ(count("PAWN_PRP", "PAWNTICKNO"), 0);
+    EXPECT_EQ(count("PAWN_HIT", "PAWNREPNO"), hits);
+    EXPECT_EQ(Pawn->tblPawn.RecordCount(), tickets - 1);
+    // The locks taken for the delete are given back.
+    EXPECT_EQ(QueryScalar(Site.Db(), "SELECT COUNT(*) FROM RecordLocks").toInt(), 0);
+}
+
+TEST_F(MainWindow, TypingInTheSearchBoxNeitherDeletesNorJumps) {
+    TfrmPawnMain window;
+    ASSERT_TRUE(window.FormShow());
+    window.show();
+    QApplication::setActiveWindow(&window);
+    auto* field = new QLineEdit(window.findChild<QWidget*>("gbSearch"));
+    field->show();
+    field->setFocus();
+    QApplication::processEvents();
+    EXPECT_TRUE(Action(window, "actDelete")->shortcuts().isEmpty());
+    EXPECT_TRUE(Action(window, "actFind")->shortcuts().isEmpty());
+    window.findChild<QWidget*>("DBGridPawn")->setFocus();
+    QApplication::processEvents();
+    EXPECT_EQ(Action(window, "actDelete")->shortcut(), QKeySequence(Qt::ALT | Qt::Key_D));
+    EXPECT_EQ(Action(window, "actFind")->shortcut(), QKeySequence(Qt::Key_Space));
+    Prompts.Answer(TVqAnswer::Yes);
 }
 } // namespace
