@@ -189,7 +189,9 @@ void TVqSQLDatabase::Connect() {
             ? QStringList{QStringLiteral("PRAGMA journal_mode=WAL"),
                           QStringLiteral("PRAGMA synchronous=NORMAL"),
                           QStringLiteral("PRAGMA cache_size=-65536"),
-                          QStringLiteral("PRAGMA mmap_size=268435456")}
+                          // Map the whole file (up to the library's 2 GB limit): pages read
+                          // from the mapping need no read call each.
+                          QStringLiteral("PRAGMA mmap_size=2147418112")}
             : QStringList{
                   FOptions.DefaultLockTimeout < 0
                       ? QStringLiteral("SET lock_timeout = 0")
