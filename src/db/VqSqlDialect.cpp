@@ -1,5 +1,7 @@
 #include "VqSqlDialect.h"
 
+#include "VqSchema.h"
+#include "VqSqlClauses.h"
 #include "VqSqlTokenizer.h"
 
 #include <QList>
@@ -474,8 +476,92 @@ private:
     int FDerivedTables = 0;
 };
 
+// SELECT TOP n <columns> FROM <table> [hint] WHERE <condition> ORDER BY <keys>, on a table of
+// the site with a one-column key and keys that are plain columns of it, becomes
+//   SELECT <columns> FROM <table> [hint] WHERE <key> IN (SELECT TOP n <key> FROM <table> [hint]
+//   WHERE <condition> ORDER BY <keys>) ORDER BY <keys>
+// The inner query finds the rows from an index that carries the sort keys and reads the table
+// only for the n rows returned, where the plain form reads every matching row (and works out
+// every computed column) before it sorts. Any other statement comes back unchanged.
+QString KeyFirstTop(const QString& ASql) {
+    const TTokens tokens = TokenizeSql(ASql);
+    const auto solid = [&](int AIndex) {
+        while (AIndex < tokens.size() && (tokens[AIndex].kind == TVqSqlToken::Space ||
+                                          tokens[AIndex].kind == TVqSqlToken::Comment))
+            ++AIndex;
+        return AIndex;
+    };
+    const int select = solid(0);
+    const int top = solid(select + 1);
+    const int count = solid(top + 1);
+    if (select >= tokens.size() || !IsWord(tokens[select], u"SELECT") || top >= tokens.size() ||
+        !IsWord(tokens[top], u"TOP") || count >= tokens.size() ||
+        (tokens[count].kind != TVqSqlToken::Number && tokens[count].kind != TVqSqlToken::Param))
+        return ASql;
+    int from = -1, where = -1, order = -1, depth = 0;
+    for (int i = count + 1; i < tokens.size(); ++i) {
+        const TVqSqlToken& t = tokens[i];
+        if (IsSymbol(t, u"("))
+            ++depth;
+        else if (IsSymbol(t, u")"))
+            --depth;
+        if (depth != 0)
+            continue;
+        if (IsSymbol(t, u";") || IsWord(t, u"JOIN") || IsWord(t, u"UNION") ||
+            IsWord(t, u"EXCEPT") || IsWord(t, u"INTERSECT") || IsWord(t, u"GROUP") ||
+            IsWord(t, u"HAVING") || IsWord(t, u"PERCENT") || IsWord(t, u"TIES") ||
+            (from >= 0 && where < 0 && IsSymbol(t, u",")))
+            return ASql;
+        if (IsWord(t, u"FROM") && from < 0)
+            from = i;
+        else if (IsWord(t, u"WHERE") && from >= 0 && where < 0)
+            where = i;
+        else if (IsWord(t, u"ORDER") && where >= 0 && order < 0)
+            order = i;
+    }
+    const int by = order < 0 ? -1 : solid(order + 1);
+    if (where < 0 || by < 0 || by >= tokens.size() || !IsWord(tokens[by], u"BY"))
+        return ASql;
+    // The table: a name, perhaps qualified, and perhaps a hint in parentheses; no alias.
+    int name = solid(from + 1);
+    int nameEnd = name;
+    while (nameEnd + 1 < where &&
+           (IsNamePart(tokens[nameEnd + 1]) || IsSymbol(tokens[nameEnd + 1], u".")))
+        ++nameEnd;
+    const int afterName = solid(nameEnd + 1);
+    if (afterName != where && !IsSymbol(tokens[afterName], u"(") &&
+        !IsWord(tokens[afterName], u"WITH"))
+        return ASql;
+    const TVqTableDecl* table = TVqSchema::Current().FindTable(
+        BareTableName(JoinSqlTokens(tokens.mid(name, nameEnd - name + 1))));
+    if (!table || table->PrimaryKey.size() != 1)
+        return ASql;
+    QSet<QString> columns;
+    for (const TVqColumnDecl& c : table->Columns)
+        columns.insert(c.Name.toUpper());
+    for (int i = by + 1; i < tokens.size(); ++i) {
+        const TVqSqlToken& t = tokens[i];
+        if (t.kind == TVqSqlToken::Space || IsSymbol(t, u","))
+            continue;
+        const bool word = t.kind == TVqSqlToken::Word || t.kind == TVqSqlToken::BracketIdent;
+        const QString text =
+            t.kind == TVqSqlToken::BracketIdent ? t.text.mid(1, t.text.size() - 2) : t.text;
+        if (!word || !(columns.contains(text.toUpper()) || IsWord(t, u"ASC") || IsWord(t, u"DESC")))
+            return ASql;
+    }
+    const auto text = [&](int AFirst, int AEnd) {
+        return JoinSqlTokens(tokens.mid(AFirst, AEnd - AFirst));
+    };
+    const QString key = table->PrimaryKey.first();
+    const QString fromPart = text(from, where);
+    const QString keys = text(by + 1, tokens.size());
+    return text(0, top) + text(solid(count + 1), from) + fromPart + QStringLiteral("WHERE ") + key +
+           QStringLiteral(" IN (SELECT TOP ") + tokens[count].text + u' ' + key + u' ' + fromPart +
+           text(where, order) + QStringLiteral("ORDER BY") + keys + QStringLiteral(")\nORDER BY") +
+           keys;
+}
 } // namespace
 
 QString TVqSqlDialect::Rewrite(const QString& ASql) const {
-    return TRewriter(ASql, FEngine).Run();
+    return TRewriter(KeyFirstTop(ASql), FEngine).Run();
 }

@@ -17,6 +17,10 @@ enum class TVqEngine { SQLite, PostgreSQL };
 //   a [NOT] LIKE b [ESCAPE e]      -> PostgreSQL upper(a) COLLATE "C" [NOT] LIKE upper(b)
 //                                     [ESCAPE upper(e)], for a and b each a string, parameter,
 //                                     name, call or parenthesised expression
+// A first page of rows in order, SELECT TOP n ... FROM T WHERE c ORDER BY k, on a table of the
+// site with a one-column key and k made of its plain columns, first becomes
+//   SELECT ... FROM T WHERE key IN (SELECT TOP n key FROM T WHERE c ORDER BY k) ORDER BY k
+// so the rows are found from an index that carries the sort keys and only n of them are read.
 // It works on tokens, so string literals, quoted names, comments and :parameters are never
 // changed. Forms that are not rewritten (TOP ... PERCENT, TOP ... WITH TIES) are passed on as
 // written and the database reports them.

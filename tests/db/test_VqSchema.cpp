@@ -1,3 +1,4 @@
+#include "QtPrinters.h"
 #include "TestSite.h"
 #include "VqDBLib.h"
 #include "VqErrors.h"
@@ -7,6 +8,7 @@
 #include <QDate>
 #include <QFile>
 #include <QSqlField>
+#include <QSqlQuery>
 #include <QSqlRecord>
 #include <gtest/gtest.h>
 
@@ -159,6 +161,41 @@ TEST(Schema, UpgradeStepsRunOnceInOrder) {
     EXPECT_THROW(UpgradeSiteSchema(site.Db(), failing, base + 3), EDatabaseError);
     EXPECT_EQ(SiteSchemaVersion(site.Db()), base + 2);
     EXPECT_LT(site.Db().TableRecord("PAWN_FRM").indexOf("NOTE2"), 0);
+}
+
+// The index definitions of a table as the engine reports them, sorted.
+QStringList IndexDefinitions(TTestSite& ASite, const QString& ATable) {
+    QSqlQuery q = ASite.Db().RunSql(
+        ASite.Engine() == TVqEngine::SQLite
+            ? QStringLiteral("SELECT sql FROM sqlite_master WHERE type = 'index' AND sql IS NOT "
+                             "NULL AND tbl_name = :t")
+            : QStringLiteral("SELECT indexdef FROM pg_indexes WHERE tablename = lower(:t)"),
+        {ATable});
+    QStringList definitions;
+    while (q.next())
+        definitions.append(q.value(0).toString());
+    definitions.sort();
+    return definitions;
+}
+
+// A site of the first version (ticket search indexes without the list's sort keys) becomes the
+// same as a new one.
+TEST(Schema, UpgradeFromTheFirstVersion) {
+    TTestSite fresh;
+    fresh.CreateSchema();
+    TTestSite old;
+    old.CreateSchema();
+    TVqTableDecl first = *TVqSchema::Current().FindTable("PAWN_FRM");
+    for (TVqIndexDecl& index : first.Indexes)
+        index.Covering.clear();
+    for (const QString& statement : TVqSchema::DropIndexStatements(first, old.Engine()) +
+                                        TVqSchema::CreateIndexStatements(first, old.Engine()))
+        old.Db().ExecNative(statement);
+    old.Exec("UPDATE SchemaVersion SET Version = 1");
+    ASSERT_NE(IndexDefinitions(old, "PAWN_FRM"), IndexDefinitions(fresh, "PAWN_FRM"));
+    EXPECT_EQ(UpgradeSiteSchema(old.Db()), 1);
+    EXPECT_EQ(SiteSchemaVersion(old.Db()), TVqSchema::Version());
+    EXPECT_EQ(IndexDefinitions(old, "PAWN_FRM"), IndexDefinitions(fresh, "PAWN_FRM"));
 }
 
 TEST(Schema, AnEmptyDatabaseHasNoSiteToUpgrade) {

@@ -1,3 +1,4 @@
+#include "QtPrinters.h"
 #include "DialectCases.h"
 #include "VqErrors.h"
 #include "VqSqlDialect.h"

@@ -74,22 +74,42 @@ QStringList indexStatements(const TVqTableDecl& ATable, const TVqIndexDecl& AInd
     for (const auto& c : AIndex.Columns)
         columns.append(quoted(c, AEngine));
     const QString list = columns.join(QStringLiteral(", "));
+    QStringList carried;
+    for (const auto& c : AIndex.Covering)
+        carried.append(quoted(c, AEngine));
+    // What follows the key: SQLite carries extra columns as further key columns, PostgreSQL in
+    // an INCLUDE list. An index on an expression carries its column too, which both engines
+    // need to answer the search from the index alone.
+    const auto withCarried = [&](const QString& AKey, const QStringList& AExtra) {
+        const QStringList extra = AExtra + carried;
+        if (extra.isEmpty())
+            return QStringLiteral("(%1)").arg(AKey);
+        return pg ? QStringLiteral("(%1) INCLUDE (%2)").arg(AKey, extra.join(QStringLiteral(", ")))
+                  : QStringLiteral("(%1, %2)").arg(AKey, extra.join(QStringLiteral(", ")));
+    };
     switch (AIndex.Kind) {
     case TVqIndexKind::Plain:
-        return {QStringLiteral("CREATE INDEX %1 ON %2 (%3)").arg(name, ATable.Name, list)};
+        return {QStringLiteral("CREATE INDEX %1 ON %2 %3")
+                    .arg(name, ATable.Name, withCarried(list, {}))};
     case TVqIndexKind::Unique:
         return {QStringLiteral("CREATE UNIQUE INDEX %1 ON %2 (%3)").arg(name, ATable.Name, list)};
     case TVqIndexKind::Search:
         // SQLite's LIKE ignores case and uses a NOCASE index; PostgreSQL's prefix searches run
         // on upper-cased text in byte order (see the dialect), which needs an index of its own.
         if (!pg)
-            return {QStringLiteral("CREATE INDEX %1 ON %2 (%3)").arg(name, ATable.Name, list)};
-        return {QStringLiteral("CREATE INDEX %1 ON %2 (%3)").arg(name, ATable.Name, list),
-                QStringLiteral("CREATE INDEX %1_like ON %2 ((upper(%3)) COLLATE \"C\")")
-                    .arg(name, ATable.Name, list)};
+            return {QStringLiteral("CREATE INDEX %1 ON %2 %3")
+                        .arg(name, ATable.Name, withCarried(list, {}))};
+        return {QStringLiteral("CREATE INDEX %1 ON %2 %3")
+                    .arg(name, ATable.Name, withCarried(list, {})),
+                QStringLiteral("CREATE INDEX %1_like ON %2 %3")
+                    .arg(name, ATable.Name,
+                         withCarried(QStringLiteral("(upper(%1)) COLLATE \"C\"").arg(list),
+                                     carried.isEmpty() ? QStringList() : columns))};
     case TVqIndexKind::Soundex:
-        return {
-            QStringLiteral("CREATE INDEX %1 ON %2 ((SOUNDEX(%3)))").arg(name, ATable.Name, list)};
+        return {QStringLiteral("CREATE INDEX %1 ON %2 %3")
+                    .arg(name, ATable.Name,
+                         withCarried(QStringLiteral("(SOUNDEX(%1))").arg(list),
+                                     carried.isEmpty() ? QStringList() : columns))};
     }
     return {};
 }
@@ -163,6 +183,10 @@ TVqIndexDecl SearchIndex(const QString& AColumn) {
 TVqIndexDecl SoundexIndex(const QString& AColumn) {
     return {{AColumn}, TVqIndexKind::Soundex};
 }
+TVqIndexDecl Covering(TVqIndexDecl AIndex, const QString& AColumns) {
+    AIndex.Covering = splitColumns(AColumns);
+    return AIndex;
+}
 
 TVqSchema::TVqSchema() {
     for (const auto& group : {SiteTables(), ConfigTables(), AccessTables(), PawnTables(),
@@ -177,7 +201,7 @@ const TVqSchema& TVqSchema::Current() {
 }
 
 int TVqSchema::Version() {
-    return 1;
+    return 2;
 }
 
 const TVqTableDecl* TVqSchema::FindTable(const QString& AName) const {

@@ -39,6 +39,9 @@ enum class TVqIndexKind {
 struct TVqIndexDecl {
     QStringList Columns;
     TVqIndexKind Kind = TVqIndexKind::Plain;
+    // Columns carried in the index (after the key on SQLite, INCLUDE on PostgreSQL), so that a
+    // search that needs only them is answered from the index without reading the table.
+    QStringList Covering;
 };
 
 struct TVqTableDecl {
@@ -75,6 +78,8 @@ TVqIndexDecl Index(const QString& AColumns);
 TVqIndexDecl UniqueIndex(const QString& AColumns);
 TVqIndexDecl SearchIndex(const QString& AColumn);
 TVqIndexDecl SoundexIndex(const QString& AColumn);
+// AIndex carrying AColumns (separated by commas) as well.
+TVqIndexDecl Covering(TVqIndexDecl AIndex, const QString& AColumns);
 
 // The table groups, each declared in a file of its own.
 QList<TVqTableDecl> SiteTables();       // connections, locks, schema version

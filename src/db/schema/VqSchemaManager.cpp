@@ -17,7 +17,18 @@ void recordVersion(TVqSQLDatabase& ADatabase, int AVersion, const QString& AComm
 
 const QList<TVqMigration>& SchemaMigrations() {
     // Version 1 is the first schema; steps to later versions are added here.
-    static const QList<TVqMigration> steps;
+    static const QList<TVqMigration> steps{
+        {2, QStringLiteral("Ticket search indexes carry the ticket list's sort keys"),
+         [](TVqSQLDatabase& ADatabase) {
+             // The index names stay; their definitions change, so they are made anew.
+             const TVqTableDecl& tickets =
+                 *TVqSchema::Current().FindTable(QStringLiteral("PAWN_FRM"));
+             for (const QString& statement :
+                  TVqSchema::DropIndexStatements(tickets, ADatabase.Engine()) +
+                      TVqSchema::CreateIndexStatements(tickets, ADatabase.Engine()))
+                 ADatabase.ExecNative(statement);
+         }},
+    };
     return steps;
 }
 

@@ -1,5 +1,10 @@
 #include "VqSchema.h"
 
+namespace {
+// The ticket list's order: ticket number, then the grid sorter's secondary fields.
+const char* const TicketListKeys = "PAWNTICKNO, TRANSDATE, TRANSTIME, UNIQUEKEY";
+} // namespace
+
 QList<TVqTableDecl> PawnTables() {
     return {
         // A pawn ticket: the shop's transaction with one customer.
@@ -10,10 +15,16 @@ QList<TVqTableDecl> PawnTables() {
           Text("TITLE", 5), DateTime("DOB"), Text("RACE", 1), Text("SEX", 1), DateTime("ENTERD"),
           Text("ENTERT", 5), Text("ENTERBY", 10), NotNull(Key("UNIQUEKEY"))},
          {"UNIQUEKEY"},
-         {UniqueIndex("PAWNTICKNO"), SearchIndex("PAWNTICKNO"), SearchIndex("LNAME"),
-          SoundexIndex("LNAME"), SearchIndex("FNAME"), SearchIndex("BBUSINESS"),
-          SearchIndex("BORSKBID"), SearchIndex("CONTROLNO"), SearchIndex("ORSKID"),
-          Index("TRANSDATE"), Index("DOB")}},
+         // The searches of the ticket list find their first thousand tickets in ticket-number
+         // order from these indexes alone, reading the table only for the tickets shown.
+         {UniqueIndex("PAWNTICKNO"),
+          Covering(SearchIndex("PAWNTICKNO"), "TRANSDATE, TRANSTIME, UNIQUEKEY"),
+          Covering(SearchIndex("LNAME"), TicketListKeys),
+          Covering(SoundexIndex("LNAME"), TicketListKeys),
+          Covering(SearchIndex("FNAME"), TicketListKeys),
+          Covering(SearchIndex("BBUSINESS"), TicketListKeys), SearchIndex("BORSKBID"),
+          Covering(SearchIndex("CONTROLNO"), TicketListKeys), SearchIndex("ORSKID"),
+          Covering(Index("TRANSDATE"), "PAWNTICKNO, TRANSTIME, UNIQUEKEY"), Index("DOB")}},
         // The property items of a ticket.
         {"PAWN_PRP",
          {Text("PAWNTICKNO", 15), DateTime("TRANSDATE"), Text("TRANSTIME", 5),
