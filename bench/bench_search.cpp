@@ -12,10 +12,14 @@
 #include "VqServerFunctions.h"
 #include "VqUniqueID.h"
 #include "dmPawn.h"
+#include "fraPawnSearch.h"
 
 #include <QApplication>
+#include <QLineEdit>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <QTabWidget>
+#include <QTableView>
 #include <benchmark/benchmark.h>
 #include <functional>
 #include <memory>
@@ -160,6 +164,26 @@ void BM_Bare(benchmark::State& AState, TSite* ASite, const TSearchCase* ACase) {
     }
     AState.counters["rows"] = rows;
 }
+// From pressing Search in the pawn search frame (customer tab, last name SMITH) to the grid
+// showing the rows.
+void BM_SearchButton(benchmark::State& AState, TSite* ASite) {
+    TfraPawnSearch::TSources sources;
+    sources.Tickets = &ASite->Pawn->tblPawn;
+    sources.ArticleTypes = &ASite->Pawn->tblCfgPropertyType;
+    sources.HitStatuses = &ASite->Pawn->qryHitStatus;
+    TfraPawnSearch frame(sources);
+    QTableView grid;
+    ASite->Pawn->dsPawn.AttachToView(&grid);
+    frame.findChild<QTabWidget*>("pcSearch")
+        ->setCurrentWidget(frame.findChild<QWidget*>("tsCustomerSearch"));
+    frame.findChild<QLineEdit*>("edtLastName")->setText(QStringLiteral("SMITH"));
+    frame.actApply->trigger();
+    for (auto _ : AState) {
+        frame.actApply->trigger();
+        benchmark::DoNotOptimize(grid.model()->rowCount());
+    }
+    AState.counters["rows"] = grid.model()->rowCount();
+}
 } // namespace
 
 int main(int argc, char** argv) {
@@ -175,6 +199,9 @@ int main(int argc, char** argv) {
         if (config.isEmpty())
             continue;
         TSite* site = (Sites[engine] = std::make_unique<TSite>(config)).get();
+        benchmark::RegisterBenchmark((std::string(engine) + "/SearchButtonLastName").c_str(),
+                                     BM_SearchButton, site)
+            ->Unit(benchmark::kMillisecond);
         for (const TSearchCase& c : Cases) {
             for (const auto& [mode, function] :
                  {std::pair{"layers", &BM_Layers}, std::pair{"bare", &BM_Bare}})

@@ -4,6 +4,7 @@
 #include "VqDBLib.h"
 #include "VqErrors.h"
 #include "VqField.h"
+#include "VqGridSortLib.h"
 #include "VqPrompts.h"
 #include "VqRecordLock.h"
 #include "VqSqlText.h"
@@ -12,10 +13,13 @@
 #include "dmAccess.h"
 #include "dmMastCfg.h"
 #include "dmPawn.h"
+#include "fraPawnSearch.h"
+#include "fraSavedSearches.h"
 #include "utControlNumber.h"
 #include "utFilter.h"
 
 #include <QAction>
+#include <QActionGroup>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QCoreApplication>
@@ -24,6 +28,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QMenuBar>
+#include <QSplitter>
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QTableView>
@@ -86,7 +91,14 @@ void TfrmPawnMain::createActions() {
                      {QKeySequence(Qt::ALT | Qt::Key_X), QKeySequence(Qt::Key_Escape)});
     // Shortcuts work while the toolbar is hidden too.
     addActions({actNew, actOpen, actDelete, actFind, actExit});
-    connect(actFind, &QAction::triggered, this, [this] { SetSearchVisible(true); });
+    connect(actFind, &QAction::triggered, this, [this] {
+        SetSearchVisible(true);
+        if (fraPawnSearch1)
+            fraPawnSearch1->FocusFirstSearchField();
+    });
+    actSort = action(this, "actSort", QStringLiteral("&Sort"), {QKeySequence(Qt::Key_F4)});
+    addAction(actSort);
+    connect(actSort, &QAction::triggered, this, &TfrmPawnMain::actSortExecute);
     connect(actNew, &QAction::triggered, this, &TfrmPawnMain::actNewExecute);
     connect(actDelete, &QAction::triggered, this, &TfrmPawnMain::actDeleteExecute);
     connect(actOpen, &QAction::triggered, this, &TfrmPawnMain::actOpenExecute);
@@ -98,6 +110,37 @@ void TfrmPawnMain::createActions() {
 void TfrmPawnMain::createPawnTab() {
     gbSearch = new QGroupBox(QStringLiteral("Search"), tsSearch);
     gbSearch->setObjectName(QStringLiteral("gbSearch"));
+    if (TdtmPawn* pawn = dtmPawn()) {
+        TfraPawnSearch::TSources sources;
+        sources.Tickets = &pawn->tblPawn;
+        sources.ArticleTypes = &pawn->tblCfgPropertyType;
+        sources.HitStatuses = &pawn->qryHitStatus;
+        sources.StatusImages = imgStatus();
+        sources.AgencyAbbrev = [] { return GetAgencyValue(QStringLiteral("ABBREV")); };
+        fraPawnSearch1 = new TfraPawnSearch(sources, gbSearch);
+        fraPawnSearch1->setObjectName(QStringLiteral("fraPawnSearch1"));
+        fraPawnSearch1->SetOnSearchComplete([this] { DBGridPawn->setFocus(); });
+        (new QVBoxLayout(gbSearch))->addWidget(fraPawnSearch1);
+    }
+    // The saved searches sit at the right of the search box, with a splitter between them.
+    SavedSearchesSplitter = new QSplitter(tsSearch);
+    SavedSearchesSplitter->setObjectName(QStringLiteral("SavedSearchesSplitter"));
+    SavedSearchesSplitter->addWidget(gbSearch);
+    fraSavedSearches1 = new TfraSavedSearches(SavedSearchesSplitter);
+    fraSavedSearches1->setObjectName(QStringLiteral("fraSavedSearches1"));
+    SavedSearchesSplitter->addWidget(fraSavedSearches1);
+    SavedSearchesSplitter->setStretchFactor(0, 1);
+    fraSavedSearches1->SetSavedSearchesSplitter(SavedSearchesSplitter);
+    fraSavedSearches1->SetUseWindowsFontsAndColors(true);
+    fraSavedSearches1->SetOnOpenSearch([this](const QString& AState) {
+        SetSearchVisible(true);
+        if (fraPawnSearch1)
+            fraPawnSearch1->SetSearchString(AState);
+    });
+    if (fraPawnSearch1)
+        fraPawnSearch1->SetOnSaveSearch([this](const QString& AState, const QString& ASummary) {
+            fraSavedSearches1->SaveSearch(AState, ASummary);
+        });
     DBGridPawn = new QTableView(tsSearch);
     DBGridPawn->setObjectName(QStringLiteral("DBGridPawn"));
     DBGridPawn->setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -116,18 +159,79 @@ void TfrmPawnMain::createPawnTab() {
                                  {QStringLiteral("TRANSTIME"), 5, QStringLiteral("Time")}});
         pawn->dsPawn.SetImageList(imgStatus());
         pawn->dsPawn.AttachToView(DBGridPawn);
+        GridSorter = new TVqGridSorter(this, DBGridPawn);
+        GridSorter->setObjectName(QStringLiteral("GridSorter"));
+        GridSorter->SetSecondarySortFields(QStringLiteral("TRANSDATE, TRANSTIME, UNIQUEKEY"));
+        GridSorter->SetAltSortDefs({QStringLiteral("DATETIME=[Date + Time]TRANSDATE, TRANSTIME"),
+                                    QStringLiteral("CUSTOMER=[Pawn Customer]LNAME, FNAME, MNAME")});
+        GridSorter->SetSortOrder(QStringLiteral("PAWNTICKNO"), false);
+        GridSorter->SetAfterSort([this](TVqGridSorter&) { afterSort(); });
         connect(&pawn->tblPawn, &TVqDataSet::RowsChanged, this, &TfrmPawnMain::actOpenUpdate);
     }
     connect(DBGridPawn, &QAbstractItemView::doubleClicked, actOpen, &QAction::trigger);
+    createSortMenu();
     ToolBar1 = new QToolBar(tsSearch);
     ToolBar1->setObjectName(QStringLiteral("ToolBar1"));
     ToolBar1->setToolButtonStyle(Qt::ToolButtonTextOnly);
     for (QAction* a : {actOpen, actNew, actDelete, actFind, actExit})
         ToolBar1->addAction(a);
     auto* layout = new QVBoxLayout(tsSearch);
-    layout->addWidget(gbSearch);
+    layout->addWidget(SavedSearchesSplitter);
     layout->addWidget(DBGridPawn, 1);
     layout->addWidget(ToolBar1);
+}
+
+void TfrmPawnMain::createSortMenu() {
+    pmSort = new QMenu(this);
+    pmSort->setObjectName(QStringLiteral("pmSort"));
+    auto* group = new QActionGroup(pmSort);
+    const struct {
+        const char* Caption;
+        const char* Key;
+    } items[] = {{"1) Pawn Tracking #", "PAWNTICKNO"},
+                 {"2) Date + Time", "DATETIME"},
+                 {"3) Pawn Customer", "CUSTOMER"},
+                 {"4) Pawn Shop", "BBUSINESS"},
+                 {"5) Ticket Control #", "CONTROLNO"}};
+    for (const auto& item : items) {
+        QAction* a = pmSort->addAction(QLatin1String(item.Caption));
+        a->setCheckable(true);
+        a->setData(QLatin1String(item.Key));
+        group->addAction(a);
+        group->setExclusionPolicy(QActionGroup::ExclusionPolicy::ExclusiveOptional);
+        const QString key = QLatin1String(item.Key);
+        connect(a, &QAction::triggered, this, [this, key] { sortBy(key); });
+        FSortItems.append(a);
+    }
+    pmSort->addAction(QStringLiteral("6) Cancel Sort"));
+    DBGridPawn->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(DBGridPawn, &QWidget::customContextMenuRequested, this, [this](const QPoint& APos) {
+        pmSort->popup(DBGridPawn->viewport()->mapToGlobal(APos));
+    });
+    afterSort();
+}
+
+void TfrmPawnMain::sortBy(const QString& AKey) {
+    try {
+        GridSorter->SetSortOrder(AKey, false);
+    } catch (const EVqError& e) {
+        Prompts().information(e.Message());
+    }
+}
+
+void TfrmPawnMain::afterSort() {
+    for (QAction* item : FSortItems)
+        item->setChecked(GridSorter && item->data().toString().compare(GridSorter->SortFieldName(),
+                                                                       Qt::CaseInsensitive) == 0);
+    if (GridSorter)
+        xsSortOption = GridSorter->SortFieldDisplayLabel();
+    updateCaption();
+}
+
+void TfrmPawnMain::actSortExecute() {
+    if (pcPawn->currentWidget() != tsSearch)
+        return;
+    pmSort->popup(mapToGlobal(QPoint(DBGridPawn->width() / 2, DBGridPawn->height() / 2)));
 }
 
 void TfrmPawnMain::createMenus() {
@@ -152,6 +256,9 @@ void TfrmPawnMain::createMenus() {
     miShowHideSearch = mnuViewPawnRecords->addAction(QString(), this,
                                                      [this] { SetSearchVisible(!FSearchVisible); });
     miShowHideSearch->setObjectName(QStringLiteral("miShowHideSearch"));
+    miShowHideSavedSearches = mnuViewPawnRecords->addAction(QStringLiteral("Hide Saved Sear&ches"));
+    miShowHideSavedSearches->setObjectName(QStringLiteral("miShowHideSavedSearches"));
+    fraSavedSearches1->SetShowHideSavedSearchesMenuItem(miShowHideSavedSearches);
     miShowHideToolbar = mnuViewPawnRecords->addAction(
         QString(), this, [this] { SetToolbarVisible(!FToolbarVisible); });
     miShowHideToolbar->setObjectName(QStringLiteral("miShowHideToolbar"));
@@ -159,6 +266,7 @@ void TfrmPawnMain::createMenus() {
     mnuPawnOptions = menuBar()->addMenu(QStringLiteral("Pawn &Options"));
     mnuPawnOptions->setObjectName(QStringLiteral("mnuPawnOptions"));
     mnuPawnOptions->addAction(actFind);
+    mnuPawnOptions->addAction(actSort);
 
     mnuPawnHitOptions = menuBar()->addMenu(QStringLiteral("Pawn Hit Options"));
     mnuPawnHitOptions->setObjectName(QStringLiteral("mnuPawnHitOptions"));
@@ -426,7 +534,8 @@ void TfrmPawnMain::actDeleteExecute() {
 }
 
 void TfrmPawnMain::searchFocusChanged(QWidget* ANow) {
-    const bool inSearch = ANow && gbSearch->isAncestorOf(ANow);
+    const bool inSearch =
+        ANow && (gbSearch->isAncestorOf(ANow) || fraSavedSearches1->isAncestorOf(ANow));
     if (inSearch && !FShortcutsHeld) {
         OldDeleteShortCut = actDelete->shortcuts();
         OldSearchShortCut = actFind->shortcuts();

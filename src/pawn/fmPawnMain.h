@@ -13,9 +13,14 @@ class QAction;
 class QGroupBox;
 class QLabel;
 class QMenu;
+class QActionGroup;
 class QTabWidget;
 class QTableView;
 class QToolBar;
+class QSplitter;
+class TfraPawnSearch;
+class TfraSavedSearches;
+class TVqGridSorter;
 
 // The main window: after sign-in it decides what the user may do, keeps the user's last-entry
 // record, and offers the pawn tickets, the hit review and the gun purge on three tabs.
@@ -58,6 +63,9 @@ public:
 
     // The signed-in user's last-entry record (the PAWN_USR row).
     TVqMSQuery qryPawnUser;
+    TfraPawnSearch* fraPawnSearch1 = nullptr;
+    TfraSavedSearches* fraSavedSearches1 = nullptr;
+    TVqGridSorter* GridSorter = nullptr;
 
 signals:
     // The user signed in and the window is ready for work.
@@ -78,6 +86,11 @@ private:
     void searchFocusChanged(QWidget* ANow);
     void createMenus();
     void createPawnTab();
+    void createSortMenu();
+    // Sorts the ticket list by a sort-menu key.
+    void sortBy(const QString& AKey);
+    void afterSort();
+    void actSortExecute();
     void createStatusBar();
     void updateCaption();
     void openPawnUser();
@@ -90,6 +103,8 @@ private:
     QWidget* tsHits;
     QWidget* tsPurge;
     QGroupBox* gbSearch;
+    QSplitter* SavedSearchesSplitter;
+    QAction* miShowHideSavedSearches;
     QToolBar* ToolBar1;
     QTableView* DBGridPawn;
     QLabel* FStatusPanels[4];
@@ -103,6 +118,9 @@ private:
     QMenu* mnuViewPawnRecords;
     QMenu* mnuPawnOptions;
     QMenu* mnuPawnHitOptions;
+    QMenu* pmSort;
+    QList<QAction*> FSortItems;
+    QAction* actSort;
     QMenu* mnuImport;
     QAction* miImport;
 

@@ -9,16 +9,21 @@
 #include "dmMastCfg.h"
 #include "dmPawn.h"
 #include "fmPawnMain.h"
+#include "fraPawnSearch.h"
 #include "utControlNumber.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMenu>
+#include <QProcess>
 #include <QPushButton>
 #include <QSqlQuery>
 #include <QTabWidget>
+#include <QTableView>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -229,8 +234,7 @@ TEST_F(MainWindow, DeleteAsksTwiceAndLeavesTheHits) {
     EXPECT_EQ(Prompts.Texts(), QStringList{"There is no Pawn Transaction to Delete."});
 
     const QString number = QueryScalar(Site.Db(), "SELECT MIN(PAWNREPNO) FROM PAWN_HIT").toString();
-    Pawn->tblPawn.Open();
-    ASSERT_TRUE(Pawn->tblPawn.Locate("PAWNTICKNO", {number}));
+    ASSERT_TRUE(window.fraPawnSearch1->SearchForPawnNumber(number));
     const int tickets = Pawn->tblPawn.RecordCount();
     const auto count = [&](const char* ATable, const char* AColumn) {
         return QueryScalar(
@@ -276,5 +280,104 @@ TEST_F(MainWindow, TypingInTheSearchBoxNeitherDeletesNorJumps) {
     EXPECT_EQ(Action(window, "actDelete")->shortcut(), QKeySequence(Qt::ALT | Qt::Key_D));
     EXPECT_EQ(Action(window, "actFind")->shortcut(), QKeySequence(Qt::Key_Space));
     Prompts.Answer(TVqAnswer::Yes);
+}
+} // namespace
+
+namespace {
+TEST_F(MainWindow, SortMenuAndTitleClicksMarkTheOrderInTheCaption) {
+    TfrmPawnMain window;
+    ASSERT_TRUE(window.FormShow());
+    ASSERT_TRUE(window.fraPawnSearch1->SearchForPawnNumber("VPD"));
+    auto* menu = window.findChild<QMenu*>("pmSort");
+    ASSERT_NE(menu, nullptr);
+    const auto checked = [&] {
+        QStringList marked;
+        for (QAction* a : menu->actions())
+            if (a->isChecked())
+                marked.append(a->text());
+        return marked;
+    };
+    menu->actions()[2]->trigger(); // 3) Pawn Customer
+    EXPECT_EQ(checked(), QStringList{"3) Pawn Customer"});
+    EXPECT_TRUE(window.windowTitle().endsWith("[SORT OPTION: PAWN CUSTOMER]"))
+        << window.windowTitle().toStdString();
+    QStringList names;
+    for (int row = 0; row < Pawn->tblPawn.RecordCount(); ++row)
+        names.append(
+            Pawn->tblPawn.FieldValueAt(row, Pawn->tblPawn.FieldByName("LNAME")).toString());
+    QStringList sorted = names;
+    sorted.sort(Qt::CaseInsensitive);
+    EXPECT_EQ(names, sorted);
+
+    // A title that none of the five items names clears every mark.
+    auto* grid = window.findChild<QTableView*>("DBGridPawn");
+    grid->horizontalHeader()->sectionClicked(7); // Date
+    EXPECT_TRUE(checked().isEmpty());
+    EXPECT_TRUE(window.windowTitle().endsWith("[SORT OPTION: DATE]"))
+        << window.windowTitle().toStdString();
+}
+
+TEST_F(MainWindow, DeleteStopsAtARowHeldByAnotherProgram) {
+    TfrmPawnMain window;
+    ASSERT_TRUE(window.FormShow());
+    const QString number =
+        QueryScalar(Site.Db(), "SELECT MIN(PAWNTICKNO) FROM PAWN_PRP").toString();
+    const QString item = QueryScalar(Site.Db(),
+                                     "SELECT MIN(UNIQUEKEY) FROM PAWN_PRP WHERE "
+                                     "PAWNTICKNO = :n",
+                                     {number})
+                             .toString();
+    QProcess holder;
+    holder.start(LOCK_HOLDER_PATH, {Site.ConnectString(), "PAWN_PRP", item});
+    ASSERT_TRUE(holder.waitForReadyRead(10000));
+    ASSERT_TRUE(holder.readAllStandardOutput().contains("LOCKED"));
+    ASSERT_TRUE(window.fraPawnSearch1->SearchForPawnNumber(number));
+    Prompts.Clear();
+    Prompts.Answer(TVqAnswer::Yes);
+    Prompts.Answer(TVqAnswer::Yes);
+    QAction* del = window.findChild<QAction*>("actDelete");
+    del->trigger();
+    ASSERT_EQ(Prompts.Shown().size(), 3);
+    EXPECT_EQ(Prompts.Shown()[2].Kind, "error");
+    EXPECT_TRUE(Prompts.Shown()[2].Text.contains("lock_holder"))
+        << Prompts.Shown()[2].Text.toStdString();
+    EXPECT_EQ(
+        QueryScalar(Site.Db(), "SELECT COUNT(*) FROM PAWN_FRM WHERE PAWNTICKNO = :n", {number})
+            .toInt(),
+        1);
+    EXPECT_GT(
+        QueryScalar(Site.Db(), "SELECT COUNT(*) FROM PAWN_PRP WHERE PAWNTICKNO = :n", {number})
+            .toInt(),
+        0);
+    holder.closeWriteChannel();
+    holder.waitForFinished(10000);
+}
+} // namespace
+
+namespace {
+// A search saved from the search box comes back from the saved-searches list with its results.
+TEST_F(MainWindow, SavedSearchReopensWithItsResults) {
+    TfrmPawnMain window;
+    ASSERT_TRUE(window.FormShow());
+    auto* tabs = window.fraPawnSearch1->findChild<QTabWidget*>("pcSearch");
+    tabs->setCurrentWidget(window.fraPawnSearch1->findChild<QWidget*>("tsCustomerSearch"));
+    QTest::keyClicks(window.fraPawnSearch1->findChild<QLineEdit*>("edtLastName"), "s");
+    window.fraPawnSearch1->actApply->trigger();
+    const int found = Pawn->tblPawn.RecordCount();
+    ASSERT_GT(found, 0);
+    window.fraPawnSearch1->actSave->trigger();
+    auto* list = window.findChild<QListWidget*>("lvSavedSearches");
+    ASSERT_EQ(list->count(), 1);
+    EXPECT_EQ(list->item(0)->text(), "Search 1");
+
+    window.fraPawnSearch1->ClearAll();
+    window.fraPawnSearch1->ClearSearchResults();
+    tabs->setCurrentIndex(0);
+    ASSERT_EQ(Pawn->tblPawn.RecordCount(), 0);
+    list->setCurrentRow(0);
+    window.findChild<QAction*>("miSavedSearchOpen")->trigger();
+    EXPECT_EQ(tabs->currentWidget()->objectName(), "tsCustomerSearch");
+    EXPECT_EQ(window.fraPawnSearch1->findChild<QLineEdit*>("edtLastName")->text(), "S");
+    EXPECT_EQ(Pawn->tblPawn.RecordCount(), found);
 }
 } // namespace

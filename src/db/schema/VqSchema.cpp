@@ -172,16 +172,16 @@ TVqColumnDecl WithDefault(TVqColumnDecl AColumn, const QString& ADefault) {
 }
 
 TVqIndexDecl Index(const QString& AColumns) {
-    return {splitColumns(AColumns), TVqIndexKind::Plain};
+    return {splitColumns(AColumns), TVqIndexKind::Plain, {}};
 }
 TVqIndexDecl UniqueIndex(const QString& AColumns) {
-    return {splitColumns(AColumns), TVqIndexKind::Unique};
+    return {splitColumns(AColumns), TVqIndexKind::Unique, {}};
 }
 TVqIndexDecl SearchIndex(const QString& AColumn) {
-    return {{AColumn}, TVqIndexKind::Search};
+    return {{AColumn}, TVqIndexKind::Search, {}};
 }
 TVqIndexDecl SoundexIndex(const QString& AColumn) {
-    return {{AColumn}, TVqIndexKind::Soundex};
+    return {{AColumn}, TVqIndexKind::Soundex, {}};
 }
 TVqIndexDecl Covering(TVqIndexDecl AIndex, const QString& AColumns) {
     AIndex.Covering = splitColumns(AColumns);

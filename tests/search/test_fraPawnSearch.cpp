@@ -1,0 +1,163 @@
+#include "QtPrinters.h"
+#include "ScriptedPrompts.h"
+#include "SeededSite.h"
+#include "VqDBLib.h"
+#include "VqField.h"
+#include "dmPawn.h"
+#include "fraPawnSearch.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTabWidget>
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace {
+// The pawn search frame over the ticket list of a demo site.
+class PawnSearchFrame : public ::testing::Test {
+protected:
+    PawnSearchFrame() : Site(300) {
+        TfraPawnSearch::TSources sources;
+        sources.Tickets = &Pawn.tblPawn;
+        sources.ArticleTypes = &Pawn.tblCfgPropertyType;
+        sources.HitStatuses = &Pawn.qryHitStatus;
+        sources.AgencyAbbrev = [] { return QStringLiteral("VPD"); };
+        Frame = std::make_unique<TfraPawnSearch>(sources);
+        Frame->show();
+    }
+    template <class T> T* Find(const char* AName) {
+        T* child = Frame->findChild<T*>(QLatin1String(AName));
+        EXPECT_NE(child, nullptr) << AName;
+        return child;
+    }
+    void Page(const char* AName) {
+        Find<QTabWidget>("pcSearch")->setCurrentWidget(Find<QWidget>(AName));
+    }
+    void Type(const char* AEdit, const QString& AText) {
+        QLineEdit* edit = Find<QLineEdit>(AEdit);
+        edit->clear();
+        QTest::keyClicks(edit, AText);
+    }
+    QStringList Column(const char* AField) {
+        QStringList values;
+        TVqMSQuery& q = Pawn.tblPawn;
+        for (int row = 0; row < q.RecordCount(); ++row)
+            values.append(q.FieldValueAt(row, q.FieldByName(QLatin1String(AField))).toString());
+        return values;
+    }
+    int Count(const QString& ASql) { return QueryScalar(Site.Db(), ASql).toInt(); }
+
+    TSeededSite Site;
+    TdtmPawn Pawn;
+    TScriptedPrompts Prompts;
+    std::unique_ptr<TfraPawnSearch> Frame;
+};
+
+TEST_F(PawnSearchFrame, CustomerSearchWithAndWithoutSoundex) {
+    EXPECT_EQ(Pawn.tblPawn.RecordCount(), 0); // nothing until the first search
+    Page("tsCustomerSearch");
+    Type("edtLastName", "smi");
+    Frame->actApply->trigger();
+    EXPECT_EQ(Pawn.tblPawn.RecordCount(), Count("SELECT COUNT(*) FROM PAWN_FRM WHERE LNAME LIKE "
+                                                "'SMI%'"));
+    EXPECT_EQ(Find<QLabel>("lblResultCount")->text(), QString::number(Pawn.tblPawn.RecordCount()));
+    for (const QString& name : Column("LNAME"))
+        EXPECT_TRUE(name.startsWith("SMI")) << name.toStdString();
+
+    Type("edtLastName", "smith");
+    Find<QCheckBox>("ckSoundexCustomer")->click();
+    Frame->actApply->trigger();
+    EXPECT_EQ(Pawn.tblPawn.RecordCount(),
+              Count("SELECT COUNT(*) FROM PAWN_FRM WHERE LNAME IN ('SMITH', 'SMYTHE')"));
+    EXPECT_TRUE(Prompts.Shown().isEmpty());
+}
+
+TEST_F(PawnSearchFrame, SimpleModeClearsTheTabLeftAdvancedModeKeepsBoth) {
+    Page("tsCustomerSearch");
+    Type("edtLastName", "SMITH");
+    Page("tsShopSearch");
+    EXPECT_TRUE(Find<QLineEdit>("edtLastName")->text().isEmpty());
+    EXPECT_FALSE(Find<QLineEdit>("edtLastName")->isEnabled());
+
+    Frame->SetAdvancedSearchEnabled(true);
+    Page("tsCustomerSearch");
+    Type("edtLastName", "SMITH");
+    Page("tsShopSearch");
+    Type("edtShopName", "RIVER");
+    Frame->actApply->trigger();
+    EXPECT_EQ(Find<QLineEdit>("edtLastName")->text(), "SMITH");
+    EXPECT_EQ(Find<QTabWidget>("pcSearch")->currentWidget(), Find<QWidget>("tsAdvancedSearch"));
+    const QString summary = Find<QPlainTextEdit>("mmSummary")->toPlainText();
+    EXPECT_TRUE(summary.contains("Last Name") && summary.contains("SMITH"))
+        << summary.toStdString();
+    EXPECT_TRUE(summary.contains("Pawn Shop") && summary.contains("RIVER"))
+        << summary.toStdString();
+    EXPECT_EQ(Pawn.tblPawn.RecordCount(),
+              Count("SELECT COUNT(*) FROM PAWN_FRM WHERE LNAME LIKE 'SMITH%' AND BBUSINESS LIKE "
+                    "'RIVER%'"));
+}
+
+TEST_F(PawnSearchFrame, PropertySearchByDescriptionAndHitStatus) {
+    Page("tsPropItemsSearch");
+    Type("edtDescription", "ring");
+    QComboBox* status = Find<QComboBox>("dblcHitStatus");
+    ASSERT_EQ(status->itemText(1), "Any Status");
+    status->setCurrentIndex(1);
+    Frame->actApply->trigger();
+    EXPECT_EQ(Pawn.tblPawn.RecordCount(),
+              Count("SELECT COUNT(DISTINCT f.PAWNTICKNO) FROM PAWN_FRM f JOIN PAWN_PRP p ON "
+                    "p.PAWNTICKNO = f.PAWNTICKNO JOIN PAWN_HIT h ON h.PAWNREPNO = f.PAWNTICKNO "
+                    "WHERE p.DESCRIPT LIKE 'RING%'"));
+}
+
+TEST_F(PawnSearchFrame, ReachingTheLimitWarnsAndTurnsTheCountRed) {
+    Frame->FilterList().SetResultsLimit(100);
+    Frame->actApply->trigger();
+    EXPECT_EQ(Pawn.tblPawn.RecordCount(), 100);
+    EXPECT_EQ(Prompts.Texts(), QStringList{"Requested search was limited to the first 100 "
+                                           "matches.\n\t     Please be more specific."});
+    EXPECT_EQ(Find<QLabel>("lblResultCount")->palette().color(QPalette::WindowText),
+              QColor(Qt::red));
+}
+
+TEST_F(PawnSearchFrame, ASavedSearchComesBackWithTabModeFieldsAndResults) {
+    Frame->SetAdvancedSearchEnabled(true);
+    Page("tsCustomerSearch");
+    Type("edtLastName", "S");
+    Frame->actApply->trigger();
+    const int found = Pawn.tblPawn.RecordCount();
+    ASSERT_GT(found, 0) << Frame->FilterList().FilterStr().toStdString();
+    const QString state = Frame->SearchString();
+    EXPECT_TRUE(state.startsWith("51")) << state.toStdString(); // advanced page, advanced mode
+    EXPECT_TRUE(Frame->SearchSummary().startsWith("ADVANCED SEARCH\n="))
+        << Frame->SearchSummary().toStdString();
+
+    Frame->SetAdvancedSearchEnabled(false);
+    Frame->ClearAll();
+    Frame->ClearSearchResults();
+    ASSERT_EQ(Pawn.tblPawn.RecordCount(), 0);
+    Frame->SetSearchString(state);
+    EXPECT_TRUE(Frame->AdvancedSearchEnabled());
+    EXPECT_EQ(Find<QLineEdit>("edtLastName")->text(), "S");
+    EXPECT_EQ(Pawn.tblPawn.RecordCount(), found);
+}
+
+TEST_F(PawnSearchFrame, PawnNumbersSearchAndNormalise) {
+    const QString number =
+        QueryScalar(Site.Db(), "SELECT MIN(PAWNTICKNO) FROM PAWN_FRM").toString();
+    EXPECT_TRUE(Frame->SearchForPawnNumber(number));
+    EXPECT_EQ(Column("PAWNTICKNO"), QStringList{number});
+    EXPECT_FALSE(Frame->SearchForPawnNumber("NOSUCH"));
+
+    const struct {
+        const char* Typed;
+        const char* Left;
+    } cases[] = {{"vpd26pwn42", "VPD26PWN000042"}, {"VPD26PWN", ""},   {"VPD26PWN0", ""},
+                 {"A26PWNX1", "A26PWNX00001"},     {"12345", "12345"}, {"hello", "hello"}};
+    for (const auto& c : cases)
+        EXPECT_EQ(TfraPawnSearch::NormalizeReportNumber(c.Typed), QString(c.Left)) << c.Typed;
+}
+} // namespace
