@@ -164,8 +164,8 @@ void BM_Bare(benchmark::State& AState, TSite* ASite, const TSearchCase* ACase) {
     }
     AState.counters["rows"] = rows;
 }
-// From pressing Search in the pawn search frame (customer tab, last name SMITH) to the grid
-// showing the rows.
+// From pressing Search in the pawn search frame (customer tab, SMITH, MARY: under the limit, so
+// no warning box stops the run) to the grid showing the rows.
 void BM_SearchButton(benchmark::State& AState, TSite* ASite) {
     TfraPawnSearch::TSources sources;
     sources.Tickets = &ASite->Pawn->tblPawn;
@@ -177,6 +177,7 @@ void BM_SearchButton(benchmark::State& AState, TSite* ASite) {
     frame.findChild<QTabWidget*>("pcSearch")
         ->setCurrentWidget(frame.findChild<QWidget*>("tsCustomerSearch"));
     frame.findChild<QLineEdit*>("edtLastName")->setText(QStringLiteral("SMITH"));
+    frame.findChild<QLineEdit*>("edtFirstName")->setText(QStringLiteral("MARY"));
     frame.actApply->trigger();
     for (auto _ : AState) {
         frame.actApply->trigger();

@@ -104,7 +104,9 @@ void TVqDataSetModel::AttachToView(QTableView* AView) {
     AView->setModel(this);
     AView->setSelectionBehavior(QAbstractItemView::SelectRows);
     AView->setSelectionMode(QAbstractItemView::SingleSelection);
-    const int charWidth = AView->fontMetrics().averageCharWidth();
+    // A character of width is a digit's width: the grids show numbers and capitals, which the
+    // font's average character (of mixed text) underestimates.
+    const int charWidth = AView->fontMetrics().horizontalAdvance(QLatin1Char('0'));
     for (int i = 0; i < FShown.size(); ++i) {
         const TVqField* field = FDataSet ? FDataSet->FindField(FShown[i].FieldName) : nullptr;
         const int chars =

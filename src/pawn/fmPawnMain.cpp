@@ -23,7 +23,9 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QDesktopServices>
 #include <QDir>
+#include <QFileInfo>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QLabel>
@@ -34,6 +36,7 @@
 #include <QTableView>
 #include <QTimer>
 #include <QToolBar>
+#include <QUrl>
 #include <QVBoxLayout>
 
 namespace {
@@ -228,6 +231,12 @@ void TfrmPawnMain::afterSort() {
     updateCaption();
 }
 
+void TfrmPawnMain::showHelp() {
+    if (!QFileInfo::exists(FHelpFile) || !QDesktopServices::openUrl(QUrl::fromLocalFile(FHelpFile)))
+        Prompts().information(
+            QStringLiteral("The help file %1 could not be opened.").arg(FHelpFile));
+}
+
 void TfrmPawnMain::actSortExecute() {
     if (pcPawn->currentWidget() != tsSearch)
         return;
@@ -275,6 +284,17 @@ void TfrmPawnMain::createMenus() {
     mnuImport->setObjectName(QStringLiteral("mnuImport"));
     miImport = mnuImport->addAction(QStringLiteral("Import"));
     miImport->setObjectName(QStringLiteral("miImport"));
+
+    QMenu* help = menuBar()->addMenu(QStringLiteral("Help"));
+    help->setObjectName(QStringLiteral("mnuHelp"));
+    QAction* miHelp = help->addAction(QStringLiteral("&Help"), this, &TfrmPawnMain::showHelp);
+    miHelp->setObjectName(QStringLiteral("miHelp"));
+    miHelp->setShortcut(QKeySequence(Qt::Key_F1));
+    QAction* miAbout = help->addAction(QStringLiteral("About"), this, [] {
+        Prompts().information(QStringLiteral(VQ_PRODUCT_NAME "\nVersion " VQ_FILE_VERSION),
+                              QStringLiteral("About"));
+    });
+    miAbout->setObjectName(QStringLiteral("miAbout"));
 }
 
 void TfrmPawnMain::createStatusBar() {

@@ -91,6 +91,8 @@ private:
     void sortBy(const QString& AKey);
     void afterSort();
     void actSortExecute();
+    // Opens the help file with its desktop program.
+    void showHelp();
     void createStatusBar();
     void updateCaption();
     void openPawnUser();

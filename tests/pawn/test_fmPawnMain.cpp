@@ -34,7 +34,7 @@ const QString Blanks(15, u' ');
 // the operating system.
 class MainWindow : public ::testing::Test {
 protected:
-    MainWindow() : Site(10, true) {
+    explicit MainWindow(int ATickets = 10) : Site(ATickets, true) {
         Access = std::make_unique<TdtmAccess>();
         Access->SetInvalidLoginSeconds(0);
         MastCfg = std::make_unique<TdtmMastCfg>();
@@ -379,5 +379,40 @@ TEST_F(MainWindow, SavedSearchReopensWithItsResults) {
     EXPECT_EQ(tabs->currentWidget()->objectName(), "tsCustomerSearch");
     EXPECT_EQ(window.fraPawnSearch1->findChild<QLineEdit*>("edtLastName")->text(), "S");
     EXPECT_EQ(Pawn->tblPawn.RecordCount(), found);
+}
+} // namespace
+
+namespace {
+// Pictures of the main window after a customer search and after an advanced search, saved into
+// PAWN_SCREENSHOT_DIR when it is set.
+class MainWindowWithMoreTickets : public MainWindow {
+protected:
+    MainWindowWithMoreTickets() : MainWindow(300) {}
+};
+
+TEST_F(MainWindowWithMoreTickets, ScreenshotsAfterSearches) {
+    const QString folder = qEnvironmentVariable("PAWN_SCREENSHOT_DIR");
+    if (folder.isEmpty())
+        GTEST_SKIP() << "PAWN_SCREENSHOT_DIR not set";
+    TfrmPawnMain window;
+    window.resize(1280, 860);
+    window.show();
+    ASSERT_TRUE(window.FormShow());
+    auto* tabs = window.fraPawnSearch1->findChild<QTabWidget*>("pcSearch");
+    tabs->setCurrentWidget(window.fraPawnSearch1->findChild<QWidget*>("tsCustomerSearch"));
+    QTest::keyClicks(window.fraPawnSearch1->findChild<QLineEdit*>("edtLastName"), "s");
+    window.fraPawnSearch1->actApply->trigger();
+    ASSERT_GT(Pawn->tblPawn.RecordCount(), 0);
+    QApplication::processEvents();
+    EXPECT_TRUE(window.grab().save(folder + "/customer-search.png"));
+
+    window.fraPawnSearch1->SetAdvancedSearchEnabled(true);
+    tabs->setCurrentWidget(window.fraPawnSearch1->findChild<QWidget*>("tsShopSearch"));
+    QTest::keyClicks(window.fraPawnSearch1->findChild<QLineEdit*>("edtShopName"), "e");
+    window.fraPawnSearch1->actApply->trigger();
+    ASSERT_GT(Pawn->tblPawn.RecordCount(), 0);
+    QApplication::processEvents();
+    EXPECT_TRUE(window.grab().save(folder + "/advanced-search.png"));
+    Prompts.Answer(TVqAnswer::Yes);
 }
 } // namespace
