@@ -3,6 +3,7 @@
 namespace {
 // The ticket list's order: ticket number, then the grid sorter's secondary fields.
 const char* const TicketListKeys = "PAWNTICKNO, TRANSDATE, TRANSTIME, UNIQUEKEY";
+const char* const CustomerKeys = "FNAME, MNAME, PAWNTICKNO, TRANSDATE, TRANSTIME, UNIQUEKEY";
 } // namespace
 
 QList<TVqTableDecl> PawnTables() {
@@ -19,8 +20,9 @@ QList<TVqTableDecl> PawnTables() {
          // order from these indexes alone, reading the table only for the tickets shown.
          {UniqueIndex("PAWNTICKNO"),
           Covering(SearchIndex("PAWNTICKNO"), "TRANSDATE, TRANSTIME, UNIQUEKEY"),
-          Covering(SearchIndex("LNAME"), TicketListKeys),
-          Covering(SoundexIndex("LNAME"), TicketListKeys),
+          // A customer is mostly searched by last name with the first and middle names.
+          Covering(SearchIndex("LNAME"), CustomerKeys),
+          Covering(SoundexIndex("LNAME"), CustomerKeys),
           Covering(SearchIndex("FNAME"), TicketListKeys),
           Covering(SearchIndex("BBUSINESS"), TicketListKeys), SearchIndex("BORSKBID"),
           Covering(SearchIndex("CONTROLNO"), TicketListKeys), SearchIndex("ORSKID"),

@@ -486,11 +486,11 @@ CREATE INDEX sx_pawn_frm_pawntickno ON PAWN_FRM ("pawntickno") INCLUDE ("transda
 
 CREATE INDEX sx_pawn_frm_pawntickno_like ON PAWN_FRM ((upper("pawntickno")) COLLATE "C") INCLUDE ("pawntickno", "transdate", "transtime", "uniquekey");
 
-CREATE INDEX sx_pawn_frm_lname ON PAWN_FRM ("lname") INCLUDE ("pawntickno", "transdate", "transtime", "uniquekey");
+CREATE INDEX sx_pawn_frm_lname ON PAWN_FRM ("lname") INCLUDE ("fname", "mname", "pawntickno", "transdate", "transtime", "uniquekey");
 
-CREATE INDEX sx_pawn_frm_lname_like ON PAWN_FRM ((upper("lname")) COLLATE "C") INCLUDE ("lname", "pawntickno", "transdate", "transtime", "uniquekey");
+CREATE INDEX sx_pawn_frm_lname_like ON PAWN_FRM ((upper("lname")) COLLATE "C") INCLUDE ("lname", "fname", "mname", "pawntickno", "transdate", "transtime", "uniquekey");
 
-CREATE INDEX snx_pawn_frm_lname ON PAWN_FRM ((SOUNDEX("lname"))) INCLUDE ("lname", "pawntickno", "transdate", "transtime", "uniquekey");
+CREATE INDEX snx_pawn_frm_lname ON PAWN_FRM ((SOUNDEX("lname"))) INCLUDE ("lname", "fname", "mname", "pawntickno", "transdate", "transtime", "uniquekey");
 
 CREATE INDEX sx_pawn_frm_fname ON PAWN_FRM ("fname") INCLUDE ("pawntickno", "transdate", "transtime", "uniquekey");
 
