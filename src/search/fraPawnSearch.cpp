@@ -4,8 +4,8 @@
 #include "VqFormat.h"
 #include "VqUpperCaseEdit.h"
 
-#include <QCheckBox>
 #include <QAbstractItemView>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QEvent>
@@ -24,7 +24,11 @@ QDateEdit* datePicker(QWidget* AParent, const char* AName) {
     picker->setCalendarPopup(true);
     picker->setMinimumDate(NoDate);
     picker->setSpecialValueText(QStringLiteral(" "));
-    picker->setDisplayFormat(ProgramToQtDateFormat(TVqFormatSettings::ShortDateFormat()));
+    // Years are typed with four digits, so no century has to be guessed.
+    QString format = ProgramToQtDateFormat(TVqFormatSettings::ShortDateFormat());
+    if (!format.contains(QStringLiteral("yyyy")))
+        format.replace(QStringLiteral("yy"), QStringLiteral("yyyy"));
+    picker->setDisplayFormat(format);
     picker->setDate(NoDate);
     return picker;
 }

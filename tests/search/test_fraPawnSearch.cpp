@@ -6,8 +6,10 @@
 #include "dmPawn.h"
 #include "fraPawnSearch.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFocusEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -151,6 +153,17 @@ TEST_F(PawnSearchFrame, PawnNumbersSearchAndNormalise) {
     EXPECT_TRUE(Frame->SearchForPawnNumber(number));
     EXPECT_EQ(Column("PAWNTICKNO"), QStringList{number});
     EXPECT_FALSE(Frame->SearchForPawnNumber("NOSUCH"));
+
+    // Entering the empty field suggests the prefix of a new number; leaving it with only the
+    // prefix empties it again.
+    QLineEdit* field = Find<QLineEdit>("edtIDNumber");
+    field->clear();
+    QFocusEvent in(QEvent::FocusIn);
+    QApplication::sendEvent(field, &in);
+    EXPECT_EQ(field->text(), "VPD" + QDate::currentDate().toString("yy") + "PWN");
+    QFocusEvent out(QEvent::FocusOut);
+    QApplication::sendEvent(field, &out);
+    EXPECT_EQ(field->text(), "");
 
     const struct {
         const char* Typed;
