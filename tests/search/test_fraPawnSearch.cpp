@@ -62,7 +62,8 @@ TEST_F(PawnSearchFrame, CustomerSearchWithAndWithoutSoundex) {
     EXPECT_EQ(Pawn.tblPawn.RecordCount(), 0); // nothing until the first search
     Page("tsCustomerSearch");
     Type("edtLastName", "smi");
-    Frame->actApply->trigger();
+    // Enter in a field of the frame searches.
+    QTest::keyClick(Find<QLineEdit>("edtLastName"), Qt::Key_Return);
     EXPECT_EQ(Pawn.tblPawn.RecordCount(), Count("SELECT COUNT(*) FROM PAWN_FRM WHERE LNAME LIKE "
                                                 "'SMI%'"));
     EXPECT_EQ(Find<QLabel>("lblResultCount")->text(), QString::number(Pawn.tblPawn.RecordCount()));
