@@ -1,0 +1,51 @@
+#pragma once
+
+#include "KdvThemeForm.h"
+
+class QCheckBox;
+class QComboBox;
+class QLineEdit;
+class QPushButton;
+class TVqMSQuery;
+
+// One property item of the ticket open in the ticket window, on the shared item dataset: shown
+// to everyone, edited and added to by users with full access.
+class TfrmPawnProp : public TKdvThemeForm {
+    Q_OBJECT
+public:
+    explicit TfrmPawnProp(QWidget* AParent = nullptr);
+
+    void SetPawnTickNo(const QString& AValue) { sPawnTickNo = AValue; }
+    void SetPropertyUniqueKey(const QString& AValue) { sPropertyUniqueKey = AValue; }
+    // The signed-in user's run level; the main window's when not set.
+    void SetRunLevel(const QString& AValue) { FRunLevel = AValue; }
+
+    void btnEditClick();
+    void btnAddAnotherPropClick();
+
+protected:
+    void showEvent(QShowEvent* AEvent) override;
+    void closeEvent(QCloseEvent* AEvent) override;
+    bool eventFilter(QObject* AWatched, QEvent* AEvent) override;
+
+private:
+    QLineEdit* addEdit(const char* AField, const QString& ALabel, int AMaxLength, bool ACapitals);
+    // Shows the values of the current item.
+    void loadRow();
+    // Writes a value the user changed into the current item, putting it into edit state first.
+    void fieldChanged(const char* AField, const QVariant& AValue);
+    void focusArticle();
+    TVqMSQuery& Items() const;
+
+    QWidget* pnlEdit;
+    QComboBox* wwCmboArticle;
+    QList<QPair<QLineEdit*, const char*>> FEdits;
+    QCheckBox* ckHoldFlag;
+    QPushButton* btnSaveExit;
+    QPushButton* btnEdit;
+    QPushButton* btnAddAnotherProp;
+    QString sPawnTickNo;
+    QString sPropertyUniqueKey;
+    QString FRunLevel;
+    bool FLoading = false;
+};
