@@ -1,13 +1,13 @@
 // Opening a 1000-row, 20-column query into a dataset and walking it, against running the same
 // statement with a bare QSqlQuery, on SQLite and (when PAWN_TEST_PG_HOST names a server) on
 // PostgreSQL.
+#include "BareQuery.h"
 #include "TestSite.h"
 #include "VqFormat.h"
 #include "VqMSAccess.h"
 #include "VqSqlText.h"
 
 #include <QCoreApplication>
-#include <QSqlQuery>
 #include <benchmark/benchmark.h>
 #include <memory>
 
@@ -79,18 +79,8 @@ void BM_BareQuery(benchmark::State& AState, TVqEngine AEngine) {
     TVqSQLDatabase& db = Site(AEngine)->Db();
     const QString sql = db.Dialect().Rewrite(Statement);
     int rows = 0;
-    for (auto _ : AState) {
-        QSqlQuery q(db.Handle());
-        q.setForwardOnly(true);
-        q.exec(sql);
-        const int n = q.record().count();
-        rows = 0;
-        while (q.next()) {
-            ++rows;
-            for (int i = 0; i < n; ++i)
-                benchmark::DoNotOptimize(q.value(i));
-        }
-    }
+    for (auto _ : AState)
+        rows = RunBareQuery(db.Handle(), sql);
     AState.SetItemsProcessed(AState.iterations() * rows);
 }
 

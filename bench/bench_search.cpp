@@ -3,6 +3,7 @@
 // final statement run bare with QSqlQuery. The sites are named by their configuration files:
 //   PAWN_BENCH_SQLITE_CONFIG=.../Velqora.ini PAWN_BENCH_PG_CONFIG=.../Velqora.ini bench_search
 // (bench/search-sites.sh makes both sites and runs this program).
+#include "BareQuery.h"
 #include "PawnSearchFilters.h"
 #include "VelqoraCfg.h"
 #include "VqDBLib.h"
@@ -16,8 +17,6 @@
 
 #include <QApplication>
 #include <QLineEdit>
-#include <QSqlQuery>
-#include <QSqlRecord>
 #include <QTabWidget>
 #include <QTableView>
 #include <benchmark/benchmark.h>
@@ -139,27 +138,14 @@ void BM_Bare(benchmark::State& AState, TSite* ASite, const TSearchCase* ACase) {
     ASite->List.ApplyFilter();
     TVqSQLDatabase& db = ASite->Pawn->dbPawn;
     const QString sql = db.Dialect().Rewrite(ASite->Pawn->tblPawn.SQLText());
+    // Once untimed, so both modes meet the same warm cache.
+    RunBareQuery(db.Handle(), sql);
     int rows = 0;
-    {
-        QSqlQuery warm(db.Handle());
-        warm.setForwardOnly(true);
-        warm.exec(sql);
-        while (warm.next()) {
-        }
-    }
     for (auto _ : AState) {
-        QSqlQuery q(db.Handle());
-        q.setForwardOnly(true);
-        if (!q.exec(sql)) {
+        rows = RunBareQuery(db.Handle(), sql);
+        if (rows < 0) {
             AState.SkipWithError("the statement failed");
             return;
-        }
-        const int n = q.record().count();
-        rows = 0;
-        while (q.next()) {
-            ++rows;
-            for (int i = 0; i < n; ++i)
-                benchmark::DoNotOptimize(q.value(i));
         }
     }
     AState.counters["rows"] = rows;

@@ -2,6 +2,7 @@
 
 #include "VqCrashReporter.h"
 #include "VqDBLib.h"
+#include "VqFormat.h"
 #include "VqPrompts.h"
 #include "VqSignedInUser.h"
 #include "VqSqlText.h"
@@ -10,7 +11,6 @@
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QSqlQuery>
-#include <cmath>
 
 namespace {
 QString ProcessAreaCode;
@@ -81,20 +81,6 @@ void NewRowKey(TVqDataSet& ADataSet) {
 
 bool IsBlank(const TVqDataSet& ADataSet, const QString& AFieldName) {
     return ADataSet.FieldByName(AFieldName)->AsString().trimmed().isEmpty();
-}
-
-// The text as a Boolean the way the shared settings store them: a number is true unless 0, the
-// words true and false in any letter case.
-bool TextToBool(const QString& AText) {
-    bool isNumber = false;
-    const double number = AText.trimmed().toDouble(&isNumber);
-    if (isNumber && std::isfinite(number))
-        return number != 0;
-    if (AText.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0)
-        return true;
-    if (AText.compare(QLatin1String("false"), Qt::CaseInsensitive) == 0)
-        return false;
-    throw EVqError(QStringLiteral("'%1' is not a valid boolean value").arg(AText));
 }
 
 // What the user is told when the numbering routine refuses to give a number.
@@ -258,7 +244,8 @@ void TdtmMastCfg::DataModuleCreate() {
     // These values are the run's; a module created again starts from nothing.
     ProcessAreaCode.clear();
     ProcessGeoAreaNames = TGeoAreaNames();
-    try {
+    // Start-up goes on without the rest; windows that need it report their own errors.
+    RunReported([this] {
         const QString juvenileAges = QStringLiteral("JuvenileAges");
         FJuvenileSuspectAge =
             SharedIniReadInteger(juvenileAges, QStringLiteral("S"), DefaultJuvenileAge);
@@ -301,10 +288,7 @@ void TdtmMastCfg::DataModuleCreate() {
         SetDisplayOrders({{tblEMPMAST, "CALLNO"},
                           {tblPAGE_GTW, "GATEWAY"},
                           {tblCfgChoices, "GroupID, Priority, LongDescr"}});
-    } catch (const std::exception& e) {
-        // Start-up goes on without the rest; windows that need it report their own errors.
-        TVqCrashReporter::Instance().Notify(e);
-    }
+    });
 }
 
 void TdtmMastCfg::ReadAreaCode() {
@@ -471,8 +455,8 @@ int TdtmMastCfg::SharedIniReadInteger(const QString& ASection, const QString& AI
 }
 
 bool TdtmMastCfg::SharedIniReadBool(const QString& ASection, const QString& AIdent, bool ADefault) {
-    return TextToBool(SharedIniReadString(ASection, AIdent,
-                                          ADefault ? QStringLiteral("-1") : QStringLiteral("0")));
+    return StrToBool(SharedIniReadString(ASection, AIdent,
+                                         ADefault ? QStringLiteral("-1") : QStringLiteral("0")));
 }
 
 bool TdtmMastCfg::SharedIniCheckIfExist(const QString& VariableGroup, const QString& VariableId) {

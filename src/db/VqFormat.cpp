@@ -1,6 +1,9 @@
 #include "VqFormat.h"
 
+#include "VqErrors.h"
+
 #include <QLocale>
+#include <cmath>
 
 namespace {
 struct Formats {
@@ -115,4 +118,16 @@ QString ProgramToQtDateFormat(const QString& AFormat) {
         i += run;
     }
     return result;
+}
+
+bool StrToBool(const QString& AText) {
+    bool isNumber = false;
+    const double number = AText.trimmed().toDouble(&isNumber);
+    if (isNumber && std::isfinite(number))
+        return number != 0;
+    if (AText.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0)
+        return true;
+    if (AText.compare(QLatin1String("false"), Qt::CaseInsensitive) == 0)
+        return false;
+    throw EVqError(QStringLiteral("'%1' is not a valid boolean value").arg(AText));
 }

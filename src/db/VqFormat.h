@@ -34,3 +34,7 @@ QDateTime IsoToDateTime(QStringView AText);
 // Formats written in the program's date letters ("mm/dd/yyyy", "hh:nn"), where "m" is the month
 // except right after an hour, where it is the minute, turned into Qt's letters.
 QString ProgramToQtDateFormat(const QString& AFormat);
+
+// A Boolean written as text: a number (true unless 0) or the words true and false in any letter
+// case; raises EVqError "'x' is not a valid boolean value" for anything else.
+bool StrToBool(const QString& AText);

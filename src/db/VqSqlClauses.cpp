@@ -94,3 +94,14 @@ QString FirstFromTable(const QString& ASql) {
     }
     return QString();
 }
+
+bool SameOrderBy(const QString& A, const QString& B) {
+    const auto squeezed = [](const QString& AText) {
+        QString result;
+        for (const QChar c : AText)
+            if (!c.isSpace())
+                result += c;
+        return result;
+    };
+    return squeezed(A).compare(squeezed(B), Qt::CaseInsensitive) == 0;
+}

@@ -11,6 +11,8 @@ struct TVqOrderByClause {
     int End = -1;       // end of the expression (before a trailing ";" and blanks)
 };
 TVqOrderByClause FindOrderBy(const QString& ASql);
+// Whether two ORDER BY expressions differ only in blanks and letter case, and so sort alike.
+bool SameOrderBy(const QString& A, const QString& B);
 
 // The last part of a qualified name, without brackets ("T" of "RMS.dbo.[T]").
 QString BareTableName(const QString& AName);

@@ -484,6 +484,9 @@ private:
 // only for the n rows returned, where the plain form reads every matching row (and works out
 // every computed column) before it sorts. Any other statement comes back unchanged.
 QString KeyFirstTop(const QString& ASql) {
+    // Most statements have no TOP: they are not split into tokens a second time.
+    if (!ASql.contains(QLatin1String("TOP"), Qt::CaseInsensitive))
+        return ASql;
     const TTokens tokens = TokenizeSql(ASql);
     const auto solid = [&](int AIndex) {
         while (AIndex < tokens.size() && (tokens[AIndex].kind == TVqSqlToken::Space ||

@@ -4,6 +4,7 @@
 #include "VqErrors.h"
 #include "VqField.h"
 #include "VqFormat.h"
+#include "VqSqlClauses.h"
 
 namespace {
 // The ticket columns of the list and of one ticket.
@@ -31,14 +32,6 @@ const struct {
                     {"TITLE", "Title"},
                     {"RACE", "Race"},
                     {"SEX", "Sex"}};
-
-QString squeezed(const QString& AText) {
-    QString result;
-    for (QChar c : AText)
-        if (!c.isSpace())
-            result += c.toUpper();
-    return result;
-}
 } // namespace
 
 TdtmPawn::TdtmPawn(QObject* AParent)
@@ -187,6 +180,6 @@ void TdtmPawn::ReopenWithParameter(TVqCustomMSDataSet& ADataSet, const QString& 
 }
 
 void TdtmPawn::SetOrder(TVqMSQuery& AQuery, const QString& AOrderBy) {
-    if (squeezed(AQuery.GetOrderBy()) != squeezed(AOrderBy))
+    if (!SameOrderBy(AQuery.GetOrderBy(), AOrderBy))
         AQuery.SetOrderBy(AOrderBy);
 }

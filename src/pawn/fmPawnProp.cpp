@@ -135,10 +135,6 @@ void TfrmPawnProp::showEvent(QShowEvent* AEvent) {
         btnAddAnotherPropClick();
 }
 
-void TfrmPawnProp::focusArticle() {
-    wwCmboArticle->setFocus();
-}
-
 bool TfrmPawnProp::eventFilter(QObject* AWatched, QEvent* AEvent) {
     // The article list drops down when it is entered.
     if (AWatched == wwCmboArticle && AEvent->type() == QEvent::FocusIn && pnlEdit->isEnabled())
@@ -149,7 +145,7 @@ bool TfrmPawnProp::eventFilter(QObject* AWatched, QEvent* AEvent) {
 void TfrmPawnProp::btnEditClick() {
     pnlEdit->setEnabled(true);
     btnEdit->setEnabled(false);
-    focusArticle();
+    wwCmboArticle->setFocus();
 }
 
 void TfrmPawnProp::btnAddAnotherPropClick() {
@@ -157,7 +153,7 @@ void TfrmPawnProp::btnAddAnotherPropClick() {
     if (items.State() == TDataSetState::dsEdit || items.State() == TDataSetState::dsInsert) {
         if (wwCmboArticle->currentText().isEmpty()) {
             Prompts().error(NoArticle);
-            focusArticle();
+            wwCmboArticle->setFocus();
             return;
         }
         items.Post();
@@ -173,7 +169,7 @@ void TfrmPawnProp::btnAddAnotherPropClick() {
     loadRow();
     pnlEdit->setEnabled(true);
     btnEdit->setEnabled(false);
-    focusArticle();
+    wwCmboArticle->setFocus();
 }
 
 void TfrmPawnProp::closeEvent(QCloseEvent* AEvent) {
@@ -184,7 +180,7 @@ void TfrmPawnProp::closeEvent(QCloseEvent* AEvent) {
         if (Prompts().confirm(NoArticle, TVqButtons::OkCancel, TVqPromptIcon::Error) ==
             TVqAnswer::Ok) {
             pnlEdit->setEnabled(true);
-            focusArticle();
+            wwCmboArticle->setFocus();
             AEvent->ignore();
             return;
         }

@@ -34,7 +34,6 @@ private:
     void loadRow();
     // Writes a value the user changed into the current item, putting it into edit state first.
     void fieldChanged(const char* AField, const QVariant& AValue);
-    void focusArticle();
     TVqMSQuery& Items() const;
 
     QWidget* pnlEdit;

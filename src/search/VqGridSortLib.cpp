@@ -4,6 +4,7 @@
 #include "VqMSAccess.h"
 #include "VqPrompts.h"
 #include "VqSQLDatabase.h"
+#include "VqSqlClauses.h"
 #include "VqSqlText.h"
 #include "VqSqlTokenizer.h"
 
@@ -58,18 +59,6 @@ QString Inverted(const QString& AItem) {
     if (AItem.endsWith(Ascending))
         return AItem.chopped(Ascending.size()) + Descending;
     return AItem + Descending;
-}
-
-// Orders that differ only in blanks and letter case sort alike, so the query is not run again.
-bool SameOrderBy(const QString& A, const QString& B) {
-    const auto squeezed = [](const QString& AText) {
-        QString result;
-        for (const QChar c : AText)
-            if (!c.isSpace())
-                result += c;
-        return result;
-    };
-    return squeezed(A).compare(squeezed(B), Qt::CaseInsensitive) == 0;
 }
 
 // Long text: a text column of no declared size. Its type is known once the query has run.
@@ -157,6 +146,7 @@ void TVqGridSorter::SetSortOrder(const QString& ASortFieldName, bool ASortDescen
 }
 
 void TVqGridSorter::ApplyOrderBy(const QString& AExpression) {
+    // An order that sorts alike does not run the query again.
     if (SameOrderBy(FDataSet->GetOrderBy(), AExpression))
         return;
     // The grid is not painted between closing and reopening the query.

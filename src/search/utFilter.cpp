@@ -215,15 +215,11 @@ QString TFilter::StateItem(const QString& AName, const QString& AValue) {
 }
 
 bool TFilter::StateBool(const QString& AValue) {
-    bool isNumber = false;
-    const double number = AValue.trimmed().toDouble(&isNumber);
-    if (isNumber)
-        return number != 0;
-    if (AValue.compare(u"True", Qt::CaseInsensitive) == 0)
-        return true;
-    if (AValue.compare(u"False", Qt::CaseInsensitive) == 0)
-        return false;
-    throw EFilterStateError(QStringLiteral("'%1' is not a valid boolean value").arg(AValue));
+    try {
+        return StrToBool(AValue);
+    } catch (const EVqError& e) {
+        throw EFilterStateError(e.Message());
+    }
 }
 
 QString TFilter::ApplyNullOption(const QString& ACondition) const {

@@ -80,7 +80,8 @@ QString currentBacktrace() {
     return lines.join(u'\n');
 }
 
-void copyInto(std::array<char, 4096>& ABuffer, const QByteArray& AText) {
+// Copies AText into a buffer a signal handler can read, cut to fit and ended by a zero.
+template <size_t N> void copyInto(std::array<char, N>& ABuffer, const QByteArray& AText) {
     const size_t n = std::min(size_t(AText.size()), ABuffer.size() - 1);
     std::memcpy(ABuffer.data(), AText.constData(), n);
     ABuffer[n] = '\0';
@@ -176,13 +177,10 @@ void TVqCrashReporter::InstallHandlers() {
 
 void TVqCrashReporter::PrepareFatalReport() {
     copyInto(FatalHeader, ReportText(QString(), QString()).toUtf8());
-    const QByteArray path =
-        QDir(LogFolder())
-            .filePath(QStringLiteral("Crash-%1.txt").arg(QCoreApplication::applicationPid()))
-            .toLocal8Bit();
-    const size_t n = std::min(size_t(path.size()), FatalPath.size() - 1);
-    std::memcpy(FatalPath.data(), path.constData(), n);
-    FatalPath[n] = '\0';
+    copyInto(FatalPath,
+             QDir(LogFolder())
+                 .filePath(QStringLiteral("Crash-%1.txt").arg(QCoreApplication::applicationPid()))
+                 .toLocal8Bit());
 }
 
 bool RunReported(const std::function<void()>& AStep) {
