@@ -34,3 +34,9 @@ TSeededSite::TSeededSite(int ADemoTickets, bool AOsSignIn) {
 TSeededSite::~TSeededSite() {
     TVelqoraIni::SetCommandLineConfigFile(QString());
 }
+
+QString TSeededSite::LibDir() const {
+    const QString dir = QDir(Dir()).filePath(QStringLiteral("Lib"));
+    QDir().mkpath(dir);
+    return dir;
+}

@@ -16,6 +16,8 @@ public:
     static QString LimitedPassword() { return QStringLiteral("LIMITED2026"); }
     static QString Agency() { return QStringLiteral("VPD"); }
     const QString& ConfigFile() const { return FConfigFile; }
+    // The site's library folder (LibPath of the configuration file), made on first use.
+    QString LibDir() const;
 
 private:
     QString FConfigFile;

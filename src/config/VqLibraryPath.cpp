@@ -1,0 +1,19 @@
+#include "VqLibraryPath.h"
+
+#include "VelqoraCfg.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+QString PlatformLibraryName(const QString& AName) {
+    const QString name = QFileInfo(AName).fileName();
+    static const QLatin1String Dll(".dll");
+    if (!name.endsWith(Dll, Qt::CaseInsensitive))
+        return name;
+    return QStringLiteral("lib") + name.chopped(Dll.size()) + QStringLiteral(".so");
+}
+
+QString LibraryInLibPath(const QString& AName) {
+    const TVelqoraIni ini;
+    return QDir(ini.LibPath()).filePath(PlatformLibraryName(AName));
+}
