@@ -15,8 +15,8 @@
 namespace {
 const char* const DefaultLibraryFileName = "OffenseReportPrint.dll";
 
-// How many outputs hold each library file. The system keeps one handle per file, so unloading
-// by one holder while another still holds it leaves the library loaded, and is no failure.
+// How many outputs hold each library file. Qt keeps one handle per file and unloads it at the
+// first unload(), whoever else still holds it, so only the last holder may unload.
 QHash<QString, int>& LibraryHolders() {
     static QHash<QString, int> holders;
     return holders;
@@ -104,7 +104,7 @@ bool TvqReportOutput::Unload() {
     const bool lastHolder = --LibraryHolders()[file] == 0;
     if (lastHolder)
         LibraryHolders().remove(file);
-    const bool unloaded = FReportDLLHandle->unload() || !lastHolder;
+    const bool unloaded = !lastHolder || FReportDLLHandle->unload();
     FReportDLLHandle.reset();
     return unloaded;
 }
