@@ -13,6 +13,7 @@
 #include "dmAccess.h"
 #include "dmMastCfg.h"
 #include "dmPawn.h"
+#include "fmViewPawn.h"
 #include "fraPawnSearch.h"
 #include "fraSavedSearches.h"
 #include "utControlNumber.h"
@@ -231,10 +232,15 @@ void TfrmPawnMain::afterSort() {
     updateCaption();
 }
 
-void TfrmPawnMain::showHelp() {
+void TfrmPawnMain::ShowHelp() {
     if (!QFileInfo::exists(FHelpFile) || !QDesktopServices::openUrl(QUrl::fromLocalFile(FHelpFile)))
         Prompts().information(
             QStringLiteral("The help file %1 could not be opened.").arg(FHelpFile));
+}
+
+void TfrmPawnMain::ShowAbout() {
+    Prompts().information(QStringLiteral(VQ_PRODUCT_NAME "\nVersion " VQ_FILE_VERSION),
+                          QStringLiteral("About"));
 }
 
 void TfrmPawnMain::actSortExecute() {
@@ -287,13 +293,10 @@ void TfrmPawnMain::createMenus() {
 
     QMenu* help = menuBar()->addMenu(QStringLiteral("Help"));
     help->setObjectName(QStringLiteral("mnuHelp"));
-    QAction* miHelp = help->addAction(QStringLiteral("&Help"), this, &TfrmPawnMain::showHelp);
+    QAction* miHelp = help->addAction(QStringLiteral("&Help"), this, &TfrmPawnMain::ShowHelp);
     miHelp->setObjectName(QStringLiteral("miHelp"));
     miHelp->setShortcut(QKeySequence(Qt::Key_F1));
-    QAction* miAbout = help->addAction(QStringLiteral("About"), this, [] {
-        Prompts().information(QStringLiteral(VQ_PRODUCT_NAME "\nVersion " VQ_FILE_VERSION),
-                              QStringLiteral("About"));
-    });
+    QAction* miAbout = help->addAction(QStringLiteral("About"), this, &TfrmPawnMain::ShowAbout);
     miAbout->setObjectName(QStringLiteral("miAbout"));
 }
 
@@ -438,16 +441,60 @@ void TfrmPawnMain::actOpenUpdate() {
 }
 
 void TfrmPawnMain::actOpenExecute() {
-    if (pcPawn->currentWidget() != tsSearch || dtmPawn()->tblPawn.IsEmpty())
+    TdtmPawn* pawn = dtmPawn();
+    QWidget* page = pcPawn->currentWidget();
+    // The ticket number, and the key of the hit or purge row to come back to.
+    TVqMSQuery& list = page == tsHits    ? pawn->tblPawnHitRep
+                       : page == tsPurge ? pawn->qryPurgablePawnRecord
+                                         : pawn->tblPawn;
+    if (!list.Active() || list.IsEmpty())
         return;
-    const QString number =
-        dtmPawn()->tblPawn.FieldByName(QStringLiteral("PAWNTICKNO"))->AsString().trimmed();
-    if (QueryScalar(dtmPawn()->dbPawn,
+    const QString number = list.FieldByName(page == tsHits ? QStringLiteral("PAWNREPNO")
+                                                           : QStringLiteral("PAWNTICKNO"))
+                               ->AsString()
+                               .trimmed();
+    const QVariant key =
+        page == tsSearch ? QVariant() : list.FieldByName(QStringLiteral("UNIQUEKEY"))->Value();
+    if (QueryScalar(pawn->dbPawn,
                     QStringLiteral("SELECT COUNT(*) FROM PAWN_FRM WHERE PawnTickNo = :PawnTickNo"),
                     {number})
-            .toInt() == 0)
+            .toInt() == 0) {
         Prompts().information(
             QStringLiteral("The pawn ticket %1 is no longer available.").arg(number));
+        return;
+    }
+    const QString shown = showTicket(number, false);
+    if (page == tsSearch) {
+        locateTicket(shown);
+        return;
+    }
+    list.Close();
+    list.Open();
+    if (!list.IsEmpty())
+        list.Locate(QStringLiteral("UNIQUEKEY"), {key});
+}
+
+QString TfrmPawnMain::showTicket(const QString& ANumber, bool ANew) {
+    TfrmViewPawn window(this);
+    window.SetPawnTickNo(ANumber);
+    window.SetUserUniqueKey(
+        qryPawnUser.FieldByName(QStringLiteral("UNIQUEKEY"))->AsString().trimmed());
+    window.SetUserAccess(FRunLevel);
+    window.SetUser(FUserName);
+    window.SetModified(ANew);
+    window.exec();
+    return window.PawnTickNo();
+}
+
+void TfrmPawnMain::locateTicket(const QString& ANumber) {
+    TVqMSQuery& tblPawn = dtmPawn()->tblPawn;
+    if (tblPawn.Active()) {
+        tblPawn.Close();
+        tblPawn.Open();
+    }
+    if (!tblPawn.Active() || !tblPawn.Locate(QStringLiteral("PawnTickNo"), {ANumber}))
+        fraPawnSearch1->SearchForPawnNumber(ANumber);
+    DBGridPawn->setFocus();
 }
 
 void TfrmPawnMain::actNewExecute() {
@@ -455,10 +502,18 @@ void TfrmPawnMain::actNewExecute() {
         Prompts().confirm(QStringLiteral("Add a New Pawn Slip?"), TVqButtons::YesNo,
                           TVqPromptIcon::Warning) != TVqAnswer::Yes)
         return;
-    TVqBusyCursor busy;
-    const QString number = dtmMastCfg()->GetNextNumber(QStringLiteral("PWN"), QString());
-    if (number == TdtmMastCfg::NoNextNumber)
-        return;
+    QString number;
+    {
+        TVqBusyCursor busy;
+        number = dtmMastCfg()->GetNextNumber(QStringLiteral("PWN"), QString());
+        if (number == TdtmMastCfg::NoNextNumber)
+            return;
+        AddPawnTicket(number, FUserName);
+    }
+    locateTicket(showTicket(number, true));
+}
+
+void TfrmPawnMain::AddPawnTicket(const QString& ANumber, const QString& AUser) {
     TVqMSQuery& tblPawn = dtmPawn()->tblPawn;
     if (!tblPawn.Active()) {
         // Nothing searched yet: the new row is the only one the list holds.
@@ -468,15 +523,14 @@ void TfrmPawnMain::actNewExecute() {
     }
     tblPawn.Append();
     tblPawn.FieldByName(QStringLiteral("UNIQUEKEY"))->SetValue(NewUniqueKey());
-    tblPawn.FieldByName(QStringLiteral("PAWNTICKNO"))->SetValue(number);
+    tblPawn.FieldByName(QStringLiteral("PAWNTICKNO"))->SetValue(ANumber);
     tblPawn.FieldByName(QStringLiteral("ENTERD"))
         ->SetValue(QDateTime(QDate::currentDate(), QTime()));
     tblPawn.FieldByName(QStringLiteral("ENTERT"))
         ->SetValue(QTime::currentTime().toString(QStringLiteral("hh:mm")));
-    tblPawn.FieldByName(QStringLiteral("ENTERBY"))->SetValue(FUserName);
+    tblPawn.FieldByName(QStringLiteral("ENTERBY"))->SetValue(AUser);
     UseLastMBI();
     tblPawn.Post();
-    DBGridPawn->setFocus();
 }
 
 void TfrmPawnMain::UseLastMBI() {

@@ -55,6 +55,12 @@ public:
     // Pre-fills the new tblPawn row (in insert state) from the last-entry record when the user
     // wants the shop of the last entry.
     void UseLastMBI();
+    // Appends the ticket ANumber entered by AUser to the ticket list, pre-filled by UseLastMBI, and
+    // posts it, so the ticket exists before its window opens.
+    void AddPawnTicket(const QString& ANumber, const QString& AUser);
+    // Opens the help file with its desktop program.
+    void ShowHelp();
+    static void ShowAbout();
 
     bool SearchVisible() const { return FSearchVisible; }
     void SetSearchVisible(bool AValue);
@@ -81,6 +87,12 @@ private:
     void actDeleteExecute();
     void actOpenExecute();
     void actOpenUpdate();
+    // Shows the ticket window modally for ANumber (a new ticket when ANew) and returns the number
+    // it hands back.
+    QString showTicket(const QString& ANumber, bool ANew);
+    // Brings the ticket list up to date and puts it on ANumber, searching for it when the list
+    // does not hold it.
+    void locateTicket(const QString& ANumber);
     // Takes the Delete and Find shortcuts away while the focus is in the search box, and gives
     // them back when it leaves.
     void searchFocusChanged(QWidget* ANow);
@@ -91,8 +103,6 @@ private:
     void sortBy(const QString& AKey);
     void afterSort();
     void actSortExecute();
-    // Opens the help file with its desktop program.
-    void showHelp();
     void createStatusBar();
     void updateCaption();
     void openPawnUser();

@@ -1,7 +1,7 @@
 #include "fraPawnSearch.h"
 
+#include "VqDateEdit.h"
 #include "VqField.h"
-#include "VqFormat.h"
 #include "VqUpperCaseEdit.h"
 
 #include <QAbstractItemView>
@@ -19,16 +19,10 @@ namespace {
 const QDate NoDate(1899, 12, 30);
 
 QDateEdit* datePicker(QWidget* AParent, const char* AName) {
-    auto* picker = new QDateEdit(AParent);
+    auto* picker = new TVqDateEdit(AParent);
     picker->setObjectName(QLatin1String(AName));
-    picker->setCalendarPopup(true);
     picker->setMinimumDate(NoDate);
     picker->setSpecialValueText(QStringLiteral(" "));
-    // Years are typed with four digits, so no century has to be guessed.
-    QString format = ProgramToQtDateFormat(TVqFormatSettings::ShortDateFormat());
-    if (!format.contains(QStringLiteral("yyyy")))
-        format.replace(QStringLiteral("yy"), QStringLiteral("yyyy"));
-    picker->setDisplayFormat(format);
     picker->setDate(NoDate);
     return picker;
 }

@@ -193,7 +193,10 @@ TEST_F(MainWindow, NewTicketTakesTheNextNumberAndTheLastShop) {
 
     Prompts.Answer(TVqAnswer::Yes);
     Prompts.Answer(TVqAnswer::Yes);
+    // The new ticket's window opens at once; it is closed untouched.
+    Driver.Then(PressStep("btnSaveClose"));
     Action(window, "actNew")->trigger();
+    EXPECT_EQ(Driver.Pending(), 0);
     EXPECT_EQ(Prompts.Texts(), (QStringList{"Add a New Pawn Slip?", "Add a New Pawn Slip?",
                                             "Use MBI from last entry?"}));
     const QString number = Pawn->tblPawn.FieldByName("PAWNTICKNO")->AsString();
@@ -219,6 +222,7 @@ TEST_F(MainWindow, NewTicketTakesTheNextNumberAndTheLastShop) {
     Prompts.Clear();
     Prompts.Answer(TVqAnswer::Yes);
     Prompts.Answer(TVqAnswer::Yes);
+    Driver.Then(PressStep("btnSaveClose"));
     Action(window, "actNew")->trigger();
     EXPECT_EQ(Prompts.Texts().last(), "Cannot increment non-numeric character from last Shop "
                                       "Ticket #.\rPlease type in Shop Ticket # manually.");

@@ -1,0 +1,606 @@
+#include "fmViewPawn.h"
+
+#include "VqBusyCursor.h"
+#include "VqDBLib.h"
+#include "VqDateEdit.h"
+#include "VqErrors.h"
+#include "VqField.h"
+#include "VqFormat.h"
+#include "VqPrompts.h"
+#include "VqRecordLock.h"
+#include "dmAccess.h"
+#include "dmMastCfg.h"
+#include "dmPawn.h"
+#include "fmPawnMain.h"
+#include "fmPawnProp.h"
+#include "utUserAccess.h"
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QStatusBar>
+#include <QTabWidget>
+#include <QTableView>
+#include <QTime>
+#include <QVBoxLayout>
+
+namespace {
+const QString Suite = QStringLiteral("RMS");
+const QString NoNumber = QStringLiteral("Error getting new Pawn Number");
+// The date box's earliest date stands for "no date" and shows as blank.
+const QDate NoDate(1899, 12, 30);
+const QStringList PersonFields{QStringLiteral("ORSKID"), QStringLiteral("LNAME"),
+                               QStringLiteral("FNAME"),  QStringLiteral("MNAME"),
+                               QStringLiteral("TITLE"),  QStringLiteral("DOB"),
+                               QStringLiteral("RACE"),   QStringLiteral("SEX")};
+const QStringList BusinessFields{QStringLiteral("BORSKBID"), QStringLiteral("BBUSINESS")};
+
+QString Now() {
+    return QTime::currentTime().toString(QStringLiteral("hh:mm"));
+}
+
+QPushButton* button(QWidget* AParent, const char* AName, const QString& ACaption) {
+    auto* b = new QPushButton(ACaption, AParent);
+    b->setObjectName(QLatin1String(AName));
+    // Enter belongs to the fields and the item grid, not to a default button.
+    b->setAutoDefault(false);
+    return b;
+}
+} // namespace
+
+TfrmViewPawn::TfrmViewPawn(QWidget* AParent) : TKdvThemeForm(AParent) {
+    setObjectName(QStringLiteral("frmViewPawn"));
+    setWindowTitle(QStringLiteral("Pawn Transaction Record View"));
+    pcPawn = new QTabWidget(this);
+    pcPawn->setObjectName(QStringLiteral("pcPawn"));
+    tsTicket = new QWidget;
+    tsTicket->setObjectName(QStringLiteral("tsTicket"));
+    tsAttachments = new QWidget;
+    tsAttachments->setObjectName(QStringLiteral("tsAttachments"));
+    pcPawn->addTab(tsTicket, QStringLiteral("Ticket"));
+    pcPawn->addTab(tsAttachments, QStringLiteral("Attachments"));
+    fraAttachments = new QWidget(tsAttachments);
+    fraAttachments->setObjectName(QStringLiteral("fraAttachments"));
+    (new QVBoxLayout(tsAttachments))->addWidget(fraAttachments);
+
+    createButtons(tsTicket);
+    auto* panels = new QHBoxLayout;
+    panels->addWidget(createHeader());
+    panels->addWidget(createPerson(), 1);
+    DBGridProp = new QTableView(tsTicket);
+    DBGridProp->setObjectName(QStringLiteral("DBGridProp"));
+    DBGridProp->setSelectionBehavior(QAbstractItemView::SelectRows);
+    DBGridProp->setSelectionMode(QAbstractItemView::SingleSelection);
+    DBGridProp->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    DBGridProp->verticalHeader()->hide();
+    DBGridProp->installEventFilter(this);
+    connect(DBGridProp, &QAbstractItemView::doubleClicked, this, &TfrmViewPawn::btnPropClick);
+    auto* ticket = static_cast<QVBoxLayout*>(tsTicket->layout());
+    ticket->addLayout(panels);
+    ticket->addWidget(DBGridProp, 1);
+
+    auto* statusBar = new QStatusBar(this);
+    statusBar->setObjectName(QStringLiteral("StatusBar1"));
+    statusBar->setSizeGripEnabled(false);
+    const int widths[] = {260, 260, 50};
+    for (int i = 0; i < 3; ++i) {
+        FStatusPanels[i] = new QLabel(statusBar);
+        FStatusPanels[i]->setObjectName(QStringLiteral("StatusPanel%1").arg(i + 1));
+        FStatusPanels[i]->setMinimumWidth(widths[i]);
+        statusBar->addWidget(FStatusPanels[i]);
+    }
+    auto* layout = new QVBoxLayout(this);
+    auto* menuBar = new QMenuBar(this);
+    createMenus(menuBar);
+    layout->setMenuBar(menuBar);
+    layout->addWidget(pcPawn, 1);
+    layout->addWidget(statusBar);
+
+    FPawnPrint.SetLibraryFileName(QStringLiteral("PawnPrint.dll"));
+}
+
+void TfrmViewPawn::createButtons(QWidget* ATicket) {
+    btnHeader = button(ATicket, "btnHeader", QStringLiteral("&Ticket Info"));
+    btnSaveClose = button(ATicket, "btnSaveClose", QStringLiteral("E&xit"));
+    btnClearPerson = button(ATicket, "btnClearPerson", QStringLiteral("&Clear Person"));
+    btnLinkPerson = button(ATicket, "btnLinkPerson", QStringLiteral("M&NI"));
+    btnClearBus = button(ATicket, "btnClearBus", QStringLiteral("Clear B&us."));
+    btnLinkBus = button(ATicket, "btnLinkBus", QStringLiteral("M&BI"));
+    btnProp = button(ATicket, "btnProp", QStringLiteral("&Property"));
+    btnDelProp = button(ATicket, "btnDelProp", QStringLiteral("&Delete Property"));
+    btnAddAnother = button(ATicket, "btnAddAnother", QStringLiteral("Cre&ate Pawn Ticket"));
+    connect(btnHeader, &QPushButton::clicked, this, &TfrmViewPawn::btnHeaderClick);
+    connect(btnSaveClose, &QPushButton::clicked, this, &QWidget::close);
+    connect(btnClearPerson, &QPushButton::clicked, this, &TfrmViewPawn::btnClearPersonClick);
+    connect(btnClearBus, &QPushButton::clicked, this, &TfrmViewPawn::btnClearBusClick);
+    connect(btnProp, &QPushButton::clicked, this, &TfrmViewPawn::btnPropClick);
+    connect(btnDelProp, &QPushButton::clicked, this, &TfrmViewPawn::btnDelPropClick);
+    connect(btnAddAnother, &QPushButton::clicked, this, &TfrmViewPawn::btnAddAnotherClick);
+    auto* bar = new QHBoxLayout;
+    for (QPushButton* b : {btnHeader, btnSaveClose, btnClearPerson, btnLinkPerson, btnClearBus,
+                           btnLinkBus, btnProp, btnDelProp, btnAddAnother}) {
+        b->installEventFilter(this);
+        bar->addWidget(b);
+    }
+    bar->addStretch();
+    // Everything that changes the ticket waits for the run level.
+    for (QPushButton* b :
+         {btnHeader, btnClearPerson, btnClearBus, btnProp, btnDelProp, btnAddAnother})
+        b->setEnabled(false);
+    (new QVBoxLayout(ATicket))->addLayout(bar);
+}
+
+QGroupBox* TfrmViewPawn::createHeader() {
+    pnlHeader = new QGroupBox(QStringLiteral("Ticket Info (F1)"), tsTicket);
+    pnlHeader->setObjectName(QStringLiteral("pnlHeader"));
+    pnlHeader->setEnabled(false);
+    auto* form = new QFormLayout(pnlHeader);
+    edtPawnTickNo = new QLineEdit(pnlHeader);
+    edtPawnTickNo->setObjectName(QStringLiteral("edtPAWNTICKNO"));
+    edtPawnTickNo->setReadOnly(true);
+    form->addRow(QStringLiteral("Pawn Number"), edtPawnTickNo);
+    edtControlNo = new QLineEdit(pnlHeader);
+    edtControlNo->setObjectName(QStringLiteral("edtCONTROLNO"));
+    connect(edtControlNo, &QLineEdit::textEdited, this,
+            [this](const QString& AText) { headerChanged("CONTROLNO", AText); });
+    form->addRow(QStringLiteral("Shop Ticket #"), edtControlNo);
+    dtpTransDate = new TVqDateEdit(pnlHeader);
+    dtpTransDate->setObjectName(QStringLiteral("dtpTRANSDATE"));
+    dtpTransDate->setMinimumDate(NoDate);
+    dtpTransDate->setSpecialValueText(QStringLiteral(" "));
+    dtpTransDate->installEventFilter(this);
+    // Keys reach the box's own text field first.
+    FDateText = dtpTransDate->findChild<QLineEdit*>();
+    FDateText->installEventFilter(this);
+    connect(dtpTransDate, &QDateEdit::dateChanged, this, [this](const QDate& ADate) {
+        headerChanged("TRANSDATE", ADate == NoDate ? QVariant() : QVariant(QDateTime(ADate, {})));
+    });
+    form->addRow(QStringLiteral("Date"), dtpTransDate);
+    edtTransTime = new QLineEdit(pnlHeader);
+    edtTransTime->setObjectName(QStringLiteral("edtTRANSTIME"));
+    edtTransTime->setInputMask(QStringLiteral("99:99; "));
+    edtTransTime->installEventFilter(this);
+    connect(edtTransTime, &QLineEdit::textChanged, this, [this](const QString& AText) {
+        headerChanged("TRANSTIME", AText == u":" ? QVariant() : QVariant(AText));
+    });
+    form->addRow(QStringLiteral("Time"), edtTransTime);
+    cmbTransType = new QComboBox(pnlHeader);
+    cmbTransType->setObjectName(QStringLiteral("cmbTRANSTYPE"));
+    cmbTransType->addItem(QString());
+    cmbTransType->addItems({QStringLiteral("BUY"), QStringLiteral("CONSIGN"),
+                            QStringLiteral("LOAN"), QStringLiteral("OTHER"), QStringLiteral("PAWN"),
+                            QStringLiteral("SELL"), QStringLiteral("TRADE")});
+    cmbTransType->installEventFilter(this);
+    connect(cmbTransType, &QComboBox::currentTextChanged, this, [this](const QString& AText) {
+        headerChanged("TRANSTYPE", AText.isEmpty() ? QVariant() : QVariant(AText));
+    });
+    form->addRow(QStringLiteral("Transaction Type"), cmbTransType);
+    for (QWidget* w : {static_cast<QWidget*>(edtPawnTickNo), static_cast<QWidget*>(edtControlNo)})
+        w->installEventFilter(this);
+    return pnlHeader;
+}
+
+QWidget* TfrmViewPawn::createPerson() {
+    auto* pnlPerson = new QWidget(tsTicket);
+    pnlPerson->setObjectName(QStringLiteral("pnlPerson"));
+    const auto group = [&](const char* AName, const QString& ACaption,
+                           const QList<QPair<QString, QString>>& AFields) {
+        auto* box = new QGroupBox(ACaption, pnlPerson);
+        box->setObjectName(QLatin1String(AName));
+        auto* form = new QFormLayout(box);
+        for (const auto& [field, label] : AFields) {
+            auto* edit = new QLineEdit(box);
+            edit->setObjectName(QStringLiteral("edt") + field);
+            edit->setReadOnly(true);
+            edit->setFocusPolicy(Qt::NoFocus);
+            form->addRow(label, edit);
+            FPersonEdits.insert(field, edit);
+        }
+        return box;
+    };
+    auto* layout = new QVBoxLayout(pnlPerson);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(group("gbBusiness", QStringLiteral("Business (F2)"),
+                            {{QStringLiteral("BORSKBID"), QStringLiteral("MBI Number:")},
+                             {QStringLiteral("BBUSINESS"), QString()}}));
+    layout->addWidget(group("gbPerson", QStringLiteral("Person (F4)"),
+                            {{QStringLiteral("ORSKID"), QStringLiteral("MNI Number:")},
+                             {QStringLiteral("LNAME"), QStringLiteral("Last name")},
+                             {QStringLiteral("FNAME"), QStringLiteral("First Name")},
+                             {QStringLiteral("MNAME"), QStringLiteral("Middle Name")},
+                             {QStringLiteral("TITLE"), QStringLiteral("Title")},
+                             {QStringLiteral("DOB"), QStringLiteral("DOB")},
+                             {QStringLiteral("RACE"), QStringLiteral("Race")},
+                             {QStringLiteral("SEX"), QStringLiteral("Sex")}}));
+    return pnlPerson;
+}
+
+void TfrmViewPawn::createMenus(QMenuBar* AMenuBar) {
+    const auto item = [this](QMenu* AMenu, const char* AName, const QString& ACaption,
+                             const QKeySequence& AKey, auto AHandler) {
+        QAction* a = AMenu->addAction(ACaption, this, AHandler);
+        a->setObjectName(QLatin1String(AName));
+        a->setShortcut(AKey);
+        return a;
+    };
+    QMenu* file = AMenuBar->addMenu(QStringLiteral("&File"));
+    item(file, "miClose", QStringLiteral("Close"), QKeySequence(Qt::ALT | Qt::Key_X),
+         [this] { close(); });
+    item(file, "miPrint", QStringLiteral("Print"), QKeySequence(Qt::CTRL | Qt::Key_P),
+         [this] { PrintClick(); });
+    QMenu* edit = AMenuBar->addMenu(QStringLiteral("&Edit"));
+    miHeader = item(edit, "miHeader", QStringLiteral("&Ticket Info"), QKeySequence(Qt::Key_F1),
+                    [this] { btnHeaderClick(); });
+    item(edit, "miLinkBus", QStringLiteral("Add/View M&BI"), QKeySequence(Qt::Key_F2),
+         [this] { btnLinkBus->click(); });
+    miClearBus = item(edit, "miClearBus", QStringLiteral("Clear Business"),
+                      QKeySequence(Qt::Key_F3), [this] { btnClearBusClick(); });
+    item(edit, "miLinkPerson", QStringLiteral("Add/View M&NI"), QKeySequence(Qt::Key_F4),
+         [this] { btnLinkPerson->click(); });
+    miClearPerson = item(edit, "miClearPerson", QStringLiteral("Clear Person"),
+                         QKeySequence(Qt::Key_F5), [this] { btnClearPersonClick(); });
+    miProp = item(edit, "miProp", QStringLiteral("&Property"), QKeySequence(Qt::Key_F6),
+                  [this] { btnPropClick(); });
+    miAttachments =
+        item(edit, "miAttachments", QStringLiteral("&Attachments"), QKeySequence(Qt::Key_F7),
+             [this] { pcPawn->setCurrentWidget(tsAttachments); });
+    for (QAction* a : {miHeader, miClearBus, miClearPerson, miProp})
+        a->setEnabled(false);
+    QMenu* help = AMenuBar->addMenu(QStringLiteral("&Help"));
+    item(help, "miHelp", QStringLiteral("&Help"), QKeySequence(), [] {
+        if (frmPawnMain())
+            frmPawnMain()->ShowHelp();
+    });
+    item(help, "miAbout", QStringLiteral("About"), QKeySequence(),
+         [] { TfrmPawnMain::ShowAbout(); });
+}
+
+TVqMSQuery& TfrmViewPawn::Ticket() const {
+    return dtmPawn()->tblPawnView;
+}
+
+TVqMSQuery& TfrmViewPawn::Items() const {
+    return dtmPawn()->tblPawnProp;
+}
+
+void TfrmViewPawn::showEvent(QShowEvent* AEvent) {
+    TKdvThemeForm::showEvent(AEvent);
+    if (FShown)
+        return;
+    FShown = true;
+    FormShow();
+}
+
+void TfrmViewPawn::FormShow() {
+    TVqBusyCursor busy;
+    TdtmPawn* pawn = dtmPawn();
+    pawn->dsPawnProp.SetColumns(
+        {{QStringLiteral("STATUS_INDEX"), 7, QStringLiteral("Hit Status"), true},
+         {QStringLiteral("ARTICLE"), 25, QStringLiteral("Article")},
+         {QStringLiteral("DESCRIPT"), 40, QStringLiteral("Description")},
+         {QStringLiteral("SERNO"), 20, QStringLiteral("Serial Number")},
+         {QStringLiteral("BRAND"), 30, QStringLiteral("Brand")},
+         {QStringLiteral("MODELNO"), 20, QStringLiteral("Model")},
+         {QStringLiteral("OAN"), 20, QStringLiteral("OAN")}});
+    openTicket();
+    if (!pawn->tblCfgPropertyType.Active())
+        pawn->tblCfgPropertyType.Open();
+    pawn->dsPawnProp.SetImageList(TfrmPawnMain::imgStatus());
+    pawn->dsPawnProp.AttachToView(DBGridProp);
+    DBGridProp->setFocus();
+    const bool full = xsUserAccess == AccessFull;
+    for (QPushButton* b :
+         {btnHeader, btnClearBus, btnClearPerson, btnDelProp, btnProp, btnAddAnother})
+        b->setEnabled(full);
+    for (QAction* a : {miHeader, miClearBus, miClearPerson, miProp})
+        a->setEnabled(full);
+
+    const auto level = [this](const char* ASection) {
+        return dtmAccess()->GetAccessLevel(xsUser, Suite, QStringLiteral("PAWN"),
+                                           QLatin1String(ASection));
+    };
+    const QString attachments = level("ATTACHMENTS");
+    const bool anyAttachments = attachments != AccessNone;
+    pcPawn->setTabVisible(pcPawn->indexOf(tsAttachments), anyAttachments);
+    pcPawn->setTabEnabled(pcPawn->indexOf(tsAttachments), anyAttachments);
+    miAttachments->setVisible(anyAttachments);
+    miAttachments->setEnabled(anyAttachments);
+    FAttachmentsEditing = attachments == AccessFull && full;
+    FAttachmentsDelete = AccessLevelToOrdinal(level("ATTACHMENTS_DEL"));
+    if (frmPawnMain())
+        setWindowState(frmPawnMain()->windowState());
+}
+
+void TfrmViewPawn::openTicket() {
+    TdtmPawn::ReopenWithParameter(Ticket(), QStringLiteral("ptnum"), sPawnTickNo);
+    TdtmPawn::ReopenWithParameter(Items(), QStringLiteral("PAWNTICKNO"), sPawnTickNo);
+    loadTicket();
+}
+
+void TfrmViewPawn::loadTicket() {
+    FLoading = true;
+    const TVqMSQuery& ticket = Ticket();
+    const bool any = !ticket.IsEmpty();
+    const auto text = [&](const QString& AField) {
+        return any ? ticket.FieldByName(AField)->AsString() : QString();
+    };
+    edtPawnTickNo->setText(text(QStringLiteral("PAWNTICKNO")));
+    edtControlNo->setText(text(QStringLiteral("CONTROLNO")));
+    const QDateTime date =
+        any ? ticket.FieldByName(QStringLiteral("TRANSDATE"))->Value().toDateTime() : QDateTime();
+    dtpTransDate->setDate(date.isValid() ? date.date() : NoDate);
+    edtTransTime->setText(text(QStringLiteral("TRANSTIME")));
+    cmbTransType->setCurrentIndex(
+        std::max(0, cmbTransType->findText(text(QStringLiteral("TRANSTYPE")).trimmed())));
+    for (auto it = FPersonEdits.cbegin(); it != FPersonEdits.cend(); ++it)
+        it.value()->setText(text(it.key()));
+    const QDateTime entered =
+        any ? ticket.FieldByName(QStringLiteral("ENTERD"))->Value().toDateTime() : QDateTime();
+    FStatusPanels[0]->setText(QStringLiteral("Entered By: ") + text(QStringLiteral("ENTERBY")));
+    FStatusPanels[1]->setText(QStringLiteral("Date Entered: ") +
+                              (entered.isValid() ? DateToStr(entered.date()) : QString()));
+    FStatusPanels[2]->setText(QStringLiteral("Time Entered: ") + text(QStringLiteral("ENTERT")));
+    FLoading = false;
+}
+
+void TfrmViewPawn::headerChanged(const char* AField, const QVariant& AValue) {
+    if (FLoading || Ticket().State() != TDataSetState::dsEdit)
+        return;
+    Ticket().FieldByName(QLatin1String(AField))->SetValue(AValue);
+}
+
+bool TfrmViewPawn::editTicket() {
+    if (Ticket().State() == TDataSetState::dsEdit)
+        return true;
+    try {
+        Ticket().Edit();
+    } catch (const EVqDBLockError& e) {
+        Prompts().error(e.Message());
+        return false;
+    }
+    return true;
+}
+
+void TfrmViewPawn::btnHeaderClick() {
+    if (xsUserAccess != AccessFull || Ticket().IsEmpty())
+        return;
+    pcPawn->setCurrentWidget(tsTicket);
+    if (!editTicket())
+        return;
+    pnlHeader->setEnabled(true);
+    xbModified = true;
+    edtControlNo->setFocus();
+}
+
+void TfrmViewPawn::leaveHeader() {
+    pnlHeader->setEnabled(false);
+    DBGridProp->setFocus();
+}
+
+bool TfrmViewPawn::eventFilter(QObject* AWatched, QEvent* AEvent) {
+    if (AEvent->type() == QEvent::FocusOut && AWatched == cmbTransType && pnlHeader->isEnabled() &&
+        static_cast<QFocusEvent*>(AEvent)->reason() != Qt::PopupFocusReason) {
+        leaveHeader();
+    } else if (AEvent->type() == QEvent::KeyPress) {
+        auto* key = static_cast<QKeyEvent*>(AEvent);
+        const bool header = pnlHeader->isAncestorOf(qobject_cast<QWidget*>(AWatched));
+        if (key->key() == Qt::Key_Escape && (header || qobject_cast<QPushButton*>(AWatched))) {
+            leaveHeader();
+            return true;
+        }
+        if (AWatched == DBGridProp &&
+            (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter)) {
+            btnPropClick();
+            return true;
+        }
+        // "*" or ":" in the date fills today and the present time; in the time, the time.
+        if ((key->text() == u"*" || key->text() == u":") &&
+            (AWatched == dtpTransDate || AWatched == FDateText || AWatched == edtTransTime)) {
+            if (AWatched != edtTransTime) {
+                dtpTransDate->setDate(QDate::currentDate());
+                edtTransTime->setFocus();
+            }
+            edtTransTime->setText(Now());
+            return true;
+        }
+    }
+    return TKdvThemeForm::eventFilter(AWatched, AEvent);
+}
+
+void TfrmViewPawn::btnPropClick() {
+    pcPawn->setCurrentWidget(tsTicket);
+    if (Ticket().IsEmpty() ||
+        Ticket().FieldByName(QStringLiteral("PAWNTICKNO"))->AsString().trimmed().isEmpty()) {
+        Prompts().information(NoNumber);
+        return;
+    }
+    TVqMSQuery& items = Items();
+    const QString key = items.IsEmpty()
+                            ? QString()
+                            : items.FieldByName(QStringLiteral("UNIQUEKEY"))->AsString().trimmed();
+    {
+        TfrmPawnProp editor(this);
+        editor.SetPropertyUniqueKey(key);
+        editor.SetPawnTickNo(Ticket().FieldByName(QStringLiteral("PAWNTICKNO"))->AsString());
+        editor.SetRunLevel(xsUserAccess);
+        editor.exec();
+    }
+    const QVariant current =
+        items.IsEmpty() ? QVariant() : items.FieldByName(QStringLiteral("UNIQUEKEY"))->Value();
+    items.Close();
+    items.Open();
+    if (current.isValid())
+        items.Locate(QStringLiteral("UNIQUEKEY"), {current});
+    DBGridProp->setFocus();
+}
+
+void TfrmViewPawn::btnDelPropClick() {
+    if (xsUserAccess != AccessFull)
+        return;
+    if (Items().IsEmpty()) {
+        Prompts().warning(QStringLiteral("There are no property items to delete."));
+        return;
+    }
+    if (Prompts().confirm(QStringLiteral("DELETE PROPERTY?"), TVqButtons::YesNo,
+                          TVqPromptIcon::Warning) != TVqAnswer::Yes ||
+        Prompts().confirm(QStringLiteral("ARE YOU SURE?"), TVqButtons::YesNo,
+                          TVqPromptIcon::Warning) != TVqAnswer::Yes)
+        return;
+    Items().Delete();
+}
+
+void TfrmViewPawn::clearLink(const QString& AQuestion, const QStringList& AFields) {
+    if (xsUserAccess != AccessFull || Ticket().IsEmpty())
+        return;
+    pcPawn->setCurrentWidget(tsTicket);
+    if (Prompts().confirm(AQuestion) != TVqAnswer::Yes || !editTicket())
+        return;
+    for (const QString& field : AFields)
+        Ticket().FieldByName(field)->SetValue(QVariant());
+    if (!postTicket())
+        return;
+    xbModified = true;
+    Ticket().RefreshRecord();
+    loadTicket();
+}
+
+void TfrmViewPawn::btnClearPersonClick() {
+    clearLink(QStringLiteral("ARE YOU SURE YOU WANT TO CLEAR MNI LINK?"), PersonFields);
+}
+
+void TfrmViewPawn::btnClearBusClick() {
+    clearLink(QStringLiteral("ARE YOU SURE YOU WANT TO CLEAR MBI LINK?"), BusinessFields);
+}
+
+bool TfrmViewPawn::postTicket() {
+    TVqMSQuery& ticket = Ticket();
+    if (ticket.State() != TDataSetState::dsEdit)
+        return true;
+    try {
+        ticket.Post();
+        return true;
+    } catch (const EDatabaseError& e) {
+        const QVariant key = ticket.FieldByName(QStringLiteral("UNIQUEKEY"))->Value();
+        // A ticket deleted by another user: its pending edit has nowhere to go.
+        if (QueryScalar(dtmPawn()->dbPawn,
+                        QStringLiteral("SELECT COUNT(*) FROM PAWN_FRM WHERE UNIQUEKEY = :k"), {key})
+                .toInt() == 0) {
+            ticket.Cancel();
+            Prompts().error(
+                QStringLiteral("The pawn ticket %1 is no longer available.").arg(sPawnTickNo));
+        } else {
+            Prompts().error(e.Message());
+        }
+        return false;
+    }
+}
+
+void TfrmViewPawn::WriteLastEntry() {
+    const TVqMSQuery& ticket = Ticket();
+    const auto value = [&](const char* AField) {
+        return ticket.IsEmpty() ? QString()
+                                : ticket.FieldByName(QLatin1String(AField))->AsString().trimmed();
+    };
+    // The shop is always written, so an emptied shop empties the remembered one; the others only
+    // when they hold something.
+    QString sql =
+        QStringLiteral("UPDATE PAWN_USR SET BORSKBID = :BORSKBID, BBUSINESS = :BBUSINESS");
+    const auto notNull = [](const QString& AText) {
+        return AText.isNull() ? QStringLiteral("") : AText;
+    };
+    QVariantList params{notNull(value("BORSKBID")), notNull(value("BBUSINESS"))};
+    const auto optional = [&](const char* AColumn, const QVariant& AValue) {
+        sql += QStringLiteral(", %1 = :%1").arg(QLatin1String(AColumn));
+        params.append(AValue);
+    };
+    if (!value("CONTROLNO").isEmpty())
+        optional("CONTROLNO", value("CONTROLNO"));
+    const QDateTime date =
+        ticket.IsEmpty() ? QDateTime()
+                         : ticket.FieldByName(QStringLiteral("TRANSDATE"))->Value().toDateTime();
+    if (date.isValid())
+        optional("transdate", QDateTime(date.date(), QTime()));
+    if (!value("TRANSTIME").isEmpty())
+        optional("transtime", value("TRANSTIME"));
+    if (!value("TRANSTYPE").isEmpty())
+        optional("transtype", value("TRANSTYPE"));
+    sql += QStringLiteral(" WHERE UNIQUEKEY = :UNIQUEKEY");
+    params.append(sUserUniqueKey);
+    TVqSQLDatabase& db = dtmPawn()->dbPawn;
+    LockRecord(db, QStringLiteral("PAWN_USR"), sUserUniqueKey);
+    try {
+        db.ExecSQL(sql, params);
+    } catch (...) {
+        UnlockRecord(db, QStringLiteral("PAWN_USR"), sUserUniqueKey);
+        throw;
+    }
+    UnlockRecord(db, QStringLiteral("PAWN_USR"), sUserUniqueKey);
+    if (frmPawnMain()) {
+        frmPawnMain()->qryPawnUser.Close();
+        frmPawnMain()->qryPawnUser.Open();
+    }
+}
+
+void TfrmViewPawn::PrintClick() {
+    if (!postTicket())
+        return;
+    try {
+        if (!FPawnPrint.Enabled())
+            FPawnPrint.SetEnabled(true);
+        FPawnPrint.SetUserName(xsUser);
+        FPawnPrint.SetReportNumber(
+            Ticket().IsEmpty() ? sPawnTickNo
+                               : Ticket().FieldByName(QStringLiteral("PAWNTICKNO"))->AsString());
+        FPawnPrint.Preview();
+    } catch (const EVqError& e) {
+        Prompts().error(e.Message());
+    }
+}
+
+void TfrmViewPawn::btnAddAnotherClick() {
+    if (xsUserAccess != AccessFull || !postTicket())
+        return;
+    WriteLastEntry();
+    if (frmPawnMain())
+        sUserUniqueKey = frmPawnMain()
+                             ->qryPawnUser.FieldByName(QStringLiteral("UNIQUEKEY"))
+                             ->AsString()
+                             .trimmed();
+    const QString number = dtmMastCfg()->GetNextNumber(QStringLiteral("PWN"), QString());
+    if (number == TdtmMastCfg::NoNextNumber) {
+        Prompts().information(NoNumber);
+        close();
+        return;
+    }
+    frmPawnMain()->AddPawnTicket(number, xsUser);
+    sPawnTickNo = number;
+    openTicket();
+}
+
+void TfrmViewPawn::reject() {
+    // Escape from the item grid (or anywhere the fields leave it) closes as Exit does.
+    close();
+}
+
+void TfrmViewPawn::closeEvent(QCloseEvent* AEvent) {
+    TVqBusyCursor busy;
+    if (xbModified) {
+        WriteLastEntry();
+        xbModified = false;
+    }
+    if (!postTicket() && Ticket().State() == TDataSetState::dsEdit) {
+        AEvent->ignore();
+        return;
+    }
+    AEvent->accept();
+    done(QDialog::Accepted);
+}

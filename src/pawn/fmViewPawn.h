@@ -1,0 +1,121 @@
+#pragma once
+
+#include "KdvThemeForm.h"
+#include "utReportOutput.h"
+
+#include <QMap>
+
+class QAction;
+class QComboBox;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QMenuBar;
+class QPushButton;
+class QTabWidget;
+class QTableView;
+class TVqDateEdit;
+class TVqMSQuery;
+
+// One pawn ticket: its header, shop and customer, its property items with their hit status, and
+// its attachments. Users with full access edit the header, unlink shop and customer, work on the
+// items and create further tickets here; everyone may view and print. Edits live in the shared
+// ticket dataset and are written on closing, printing or creating another ticket.
+class TfrmViewPawn : public TKdvThemeForm {
+    Q_OBJECT
+public:
+    explicit TfrmViewPawn(QWidget* AParent = nullptr);
+
+    // What the opener hands in before showing; sPawnTickNo is read back afterwards (it changes
+    // when the user creates another ticket here).
+    const QString& PawnTickNo() const { return sPawnTickNo; }
+    void SetPawnTickNo(const QString& AValue) { sPawnTickNo = AValue; }
+    void SetUserUniqueKey(const QString& AValue) { sUserUniqueKey = AValue; }
+    void SetUserAccess(const QString& AValue) { xsUserAccess = AValue; }
+    void SetUser(const QString& AValue) { xsUser = AValue; }
+    bool Modified() const { return xbModified; }
+    void SetModified(bool AValue) { xbModified = AValue; }
+
+    // The rights the attachments frame is given.
+    bool AttachmentsEditingEnabled() const { return FAttachmentsEditing; }
+    int AttachmentsAccessDelete() const { return FAttachmentsDelete; }
+
+    void btnHeaderClick();
+    void btnPropClick();
+    void btnDelPropClick();
+    void btnClearPersonClick();
+    void btnClearBusClick();
+    void btnAddAnotherClick();
+    void PrintClick();
+
+protected:
+    void showEvent(QShowEvent* AEvent) override;
+    void closeEvent(QCloseEvent* AEvent) override;
+    bool eventFilter(QObject* AWatched, QEvent* AEvent) override;
+    void reject() override;
+
+private:
+    void createButtons(QWidget* ATicket);
+    QGroupBox* createHeader();
+    QWidget* createPerson();
+    void createMenus(QMenuBar* AMenuBar);
+    void FormShow();
+    // Shows the ticket row's values in the header and person panels and the status bar.
+    void loadTicket();
+    void openTicket();
+    // Ends the header edit: the panel is disabled and the item grid takes the focus; the edit
+    // stays pending in the row.
+    void leaveHeader();
+    // Writes a value the user typed into the ticket row (in edit state while the panel is on).
+    void headerChanged(const char* AField, const QVariant& AValue);
+    // Writes the remembered shop, control number, date, time and type of the user's last entry.
+    void WriteLastEntry();
+    // Posts a pending header edit; false (after telling the user) when it could not be written.
+    bool postTicket();
+    // Puts the ticket row into edit state (taking its record lock); false after a lock error.
+    bool editTicket();
+    // Clears the fields of a link after the user agreed, then posts and marks the window changed.
+    void clearLink(const QString& AQuestion, const QStringList& AFields);
+    TVqMSQuery& Ticket() const;
+    TVqMSQuery& Items() const;
+
+    QTabWidget* pcPawn;
+    QWidget* tsTicket;
+    QWidget* tsAttachments;
+    QWidget* fraAttachments;
+    QGroupBox* pnlHeader;
+    QLineEdit* edtPawnTickNo;
+    QLineEdit* edtControlNo;
+    TVqDateEdit* dtpTransDate;
+    QLineEdit* FDateText;
+    QLineEdit* edtTransTime;
+    QComboBox* cmbTransType;
+    QMap<QString, QLineEdit*> FPersonEdits;
+    QTableView* DBGridProp;
+    QLabel* FStatusPanels[3];
+    QPushButton* btnHeader;
+    QPushButton* btnSaveClose;
+    QPushButton* btnClearPerson;
+    QPushButton* btnLinkPerson;
+    QPushButton* btnClearBus;
+    QPushButton* btnLinkBus;
+    QPushButton* btnProp;
+    QPushButton* btnDelProp;
+    QPushButton* btnAddAnother;
+    QAction* miHeader;
+    QAction* miClearBus;
+    QAction* miClearPerson;
+    QAction* miProp;
+    QAction* miAttachments;
+
+    QString sPawnTickNo;
+    QString sUserUniqueKey;
+    QString xsUserAccess;
+    QString xsUser;
+    bool xbModified = false;
+    TvqReportOutput FPawnPrint;
+    bool FShown = false;
+    bool FLoading = false;
+    bool FAttachmentsEditing = false;
+    int FAttachmentsDelete = 0;
+};

@@ -1,0 +1,294 @@
+#include "ModalDriver.h"
+#include "QtPrinters.h"
+#include "ScriptedPrompts.h"
+#include "SeededSite.h"
+#include "VqDBLib.h"
+#include "VqField.h"
+#include "VqRecordLock.h"
+#include "dmAccess.h"
+#include "dmMastCfg.h"
+#include "dmPawn.h"
+#include "fmPawnMain.h"
+#include "fmViewPawn.h"
+#include "fraPawnSearch.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSqlQuery>
+#include <QTableView>
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace {
+// The ticket window over a demo site, opened from a signed-in main window.
+class TicketWindow : public ::testing::Test {
+protected:
+    TicketWindow() : Site(10, true) {
+        Access = std::make_unique<TdtmAccess>();
+        Access->SetInvalidLoginSeconds(0);
+        MastCfg = std::make_unique<TdtmMastCfg>();
+        MastCfg->SetSignedInUser(Access.get());
+        Pawn = std::make_unique<TdtmPawn>();
+        // A ticket with a shop, a customer and items.
+        Number = QueryScalar(Site.Db(), "SELECT MIN(f.PAWNTICKNO) FROM PAWN_FRM f WHERE "
+                                        "f.BORSKBID IS NOT NULL AND f.ORSKID IS NOT NULL AND "
+                                        "EXISTS (SELECT 1 FROM PAWN_PRP p WHERE p.PAWNTICKNO = "
+                                        "f.PAWNTICKNO)")
+                     .toString();
+    }
+    ~TicketWindow() override {
+        Main.reset();
+        Pawn.reset();
+        MastCfg.reset();
+        Access.reset();
+    }
+    // Signs in (the desktop user has full access; ALimited signs in as the limited demo user).
+    void SignIn(bool ALimited = false) {
+        if (ALimited) {
+            Site.Db().ExecSQL("UPDATE Users SET UseWindowsAuthentication = 0");
+            Driver.Then(SignInStep("DEMO_LA", TSeededSite::LimitedPassword()));
+        }
+        Main = std::make_unique<TfrmPawnMain>();
+        ASSERT_TRUE(Main->FormShow());
+    }
+    std::unique_ptr<TfrmViewPawn> Open(const QString& ANumber) {
+        auto window = std::make_unique<TfrmViewPawn>();
+        window->SetPawnTickNo(ANumber);
+        window->SetUserUniqueKey(Main->qryPawnUser.FieldByName("UNIQUEKEY")->AsString().trimmed());
+        window->SetUserAccess(Main->RunLevel());
+        window->SetUser(Main->UserName());
+        window->show();
+        return window;
+    }
+    template <class T> static T* Find(QWidget* AWindow, const char* AName) {
+        return TModalDriver::Find<T>(AWindow, AName);
+    }
+    QString LastEntry() {
+        QSqlQuery q = Site.Db().RunSql("SELECT BORSKBID, BBUSINESS, CONTROLNO, TRANSTIME, "
+                                       "TRANSTYPE, TRANSDATE FROM PAWN_USR WHERE USERNAME = :u",
+                                       {Main->UserName()});
+        if (!q.next())
+            return "none";
+        return q.value(0).toString() + "|" + q.value(1).toString() + "|" + q.value(2).toString() +
+               "|" + q.value(3).toString() + "|" + q.value(4).toString() + "|" +
+               q.value(5).toDate().toString(Qt::ISODate);
+    }
+    QVariant Column(const QString& ANumber, const char* AColumn) {
+        return QueryScalar(Site.Db(),
+                           QStringLiteral("SELECT %1 FROM PAWN_FRM WHERE PAWNTICKNO = :n")
+                               .arg(QLatin1String(AColumn)),
+                           {ANumber});
+    }
+
+    TSeededSite Site;
+    TScriptedPrompts Prompts;
+    TModalDriver Driver;
+    std::unique_ptr<TdtmAccess> Access;
+    std::unique_ptr<TdtmMastCfg> MastCfg;
+    std::unique_ptr<TdtmPawn> Pawn;
+    std::unique_ptr<TfrmPawnMain> Main;
+    QString Number;
+};
+
+TEST_F(TicketWindow, LimitedUsersSeeEverythingButChangeNothing) {
+    SignIn(true);
+    ASSERT_EQ(Main->RunLevel(), "LA");
+    const QString before = LastEntry();
+    auto window = Open(Number);
+    EXPECT_EQ(window->windowTitle(), "Pawn Transaction Record View");
+    EXPECT_EQ(Find<QLineEdit>(window.get(), "edtPAWNTICKNO")->text(), Number);
+    EXPECT_EQ(Find<QLineEdit>(window.get(), "edtLNAME")->text(),
+              Column(Number, "LNAME").toString());
+    EXPECT_EQ(Find<QLineEdit>(window.get(), "edtBBUSINESS")->text(),
+              Column(Number, "BBUSINESS").toString());
+    EXPECT_EQ(Find<QLabel>(window.get(), "StatusPanel1")->text(),
+              "Entered By: " + Column(Number, "ENTERBY").toString());
+    EXPECT_GT(Pawn->tblPawnProp.RecordCount(), 0);
+    for (const char* name :
+         {"btnHeader", "btnClearPerson", "btnClearBus", "btnProp", "btnDelProp", "btnAddAnother"})
+        EXPECT_FALSE(Find<QPushButton>(window.get(), name)->isEnabled()) << name;
+    for (const char* name : {"btnSaveClose", "btnLinkPerson", "btnLinkBus"})
+        EXPECT_TRUE(Find<QPushButton>(window.get(), name)->isEnabled()) << name;
+    EXPECT_FALSE(window->findChild<QAction*>("miHeader")->isEnabled());
+    EXPECT_TRUE(window->findChild<QAction*>("miPrint")->isEnabled());
+    window->btnHeaderClick();
+    EXPECT_FALSE(Find<QGroupBox>(window.get(), "pnlHeader")->isEnabled());
+    EXPECT_EQ(Pawn->tblPawnView.State(), TDataSetState::dsBrowse);
+
+    // Enter on an item shows it, without the means to change it.
+    bool editorShown = false;
+    Driver.Then([&](QWidget* AEditor) {
+        editorShown = AEditor->objectName() == "frmPawnProp";
+        EXPECT_FALSE(Find<QPushButton>(AEditor, "btnEdit")->isEnabled());
+        EXPECT_FALSE(Find<QPushButton>(AEditor, "btnAddAnotherProp")->isEnabled());
+        Find<QPushButton>(AEditor, "btnSaveExit")->click();
+    });
+    QTest::keyClick(Find<QTableView>(window.get(), "DBGridProp"), Qt::Key_Return);
+    EXPECT_TRUE(editorShown);
+    EXPECT_TRUE(window->close());
+    EXPECT_EQ(LastEntry(), before);
+    EXPECT_TRUE(Prompts.Shown().isEmpty());
+}
+
+TEST_F(TicketWindow, TicketInfoLocksTheRowAndEscapeLeavesTheEditPending) {
+    SignIn();
+    auto window = Open(Number);
+    EXPECT_EQ(LastEntry(), "|||||");
+    Find<QPushButton>(window.get(), "btnHeader")->click();
+    EXPECT_TRUE(Find<QGroupBox>(window.get(), "pnlHeader")->isEnabled());
+    EXPECT_EQ(Pawn->tblPawnView.State(), TDataSetState::dsEdit);
+    QLineEdit* control = Find<QLineEdit>(window.get(), "edtCONTROLNO");
+    control->clear();
+    QTest::keyClicks(control, "0042");
+
+    // Anyone else who wants the row meets the lock, with its holder.
+    TVqMSQuery other;
+    other.SetConnection(&Pawn->dbPawn);
+    other.SetSQLText("SELECT * FROM PAWN_FRM WHERE PAWNTICKNO = :n");
+    other.ParamByName("n").SetValue(Number);
+    other.Open();
+    try {
+        other.Edit();
+        ADD_FAILURE() << "the row was not locked";
+    } catch (const EVqDBLockError& e) {
+        EXPECT_EQ(e.TableName().toUpper(), "PAWN_FRM");
+        EXPECT_FALSE(e.UserName().isEmpty());
+        EXPECT_FALSE(e.ComputerName().isEmpty());
+    }
+
+    QTest::keyClick(control, Qt::Key_Escape);
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_FALSE(Find<QGroupBox>(window.get(), "pnlHeader")->isEnabled());
+    EXPECT_EQ(Pawn->tblPawnView.State(), TDataSetState::dsEdit);
+
+    // "*" in the date fills today and the present time.
+    window->btnHeaderClick();
+    auto* date = Find<QDateEdit>(window.get(), "dtpTRANSDATE");
+    QTest::keyClick(date, Qt::Key_Asterisk);
+    EXPECT_EQ(date->date(), QDate::currentDate());
+    const QString time = Find<QLineEdit>(window.get(), "edtTRANSTIME")->text();
+    EXPECT_EQ(time.size(), 5);
+    auto* type = Find<QComboBox>(window.get(), "cmbTRANSTYPE");
+    type->setCurrentText("TRADE");
+
+    EXPECT_TRUE(window->close());
+    EXPECT_EQ(Column(Number, "CONTROLNO").toString(), "0042");
+    EXPECT_EQ(Column(Number, "TRANSDATE").toDate(), QDate::currentDate());
+    EXPECT_EQ(Column(Number, "TRANSTIME").toString(), time);
+    EXPECT_EQ(Column(Number, "TRANSTYPE").toString(), "TRADE");
+    // The last entry remembers the ticket's shop and header.
+    EXPECT_EQ(LastEntry(), Column(Number, "BORSKBID").toString().trimmed() + "|" +
+                               Column(Number, "BBUSINESS").toString().trimmed() + "|0042|" + time +
+                               "|TRADE|" + QDate::currentDate().toString(Qt::ISODate));
+    EXPECT_EQ(QueryScalar(Site.Db(), "SELECT COUNT(*) FROM RecordLocks").toInt(), 0);
+}
+
+TEST_F(TicketWindow, CreatePawnTicketTwiceAndTheMainWindowFindsTheLast) {
+    SignIn();
+    Main->show();
+    ASSERT_TRUE(Main->fraPawnSearch1->SearchForPawnNumber(Number));
+    const int before = QueryScalar(Site.Db(), "SELECT COUNT(*) FROM PAWN_FRM").toInt();
+    QStringList created;
+    Driver.Then([&](QWidget* AWindow) {
+        auto* ticket = static_cast<TfrmViewPawn*>(AWindow);
+        for (int i = 0; i < 2; ++i) {
+            Find<QPushButton>(AWindow, "btnAddAnother")->click();
+            created.append(ticket->PawnTickNo());
+            EXPECT_EQ(Find<QLineEdit>(AWindow, "edtPAWNTICKNO")->text(), ticket->PawnTickNo());
+            EXPECT_EQ(Pawn->tblPawnProp.RecordCount(), 0);
+        }
+        Find<QPushButton>(AWindow, "btnSaveClose")->click();
+    });
+    // The first new ticket offers the opened ticket's shop; declined, the second has none to offer.
+    Prompts.Answer(TVqAnswer::No);
+    Main->findChild<QAction*>("actOpen")->trigger();
+    ASSERT_EQ(created.size(), 2);
+    EXPECT_NE(created[0], created[1]);
+    EXPECT_NE(created[0], Number);
+    EXPECT_EQ(Prompts.Texts(), QStringList{"Use MBI from last entry?"});
+    EXPECT_EQ(QueryScalar(Site.Db(), "SELECT COUNT(*) FROM PAWN_FRM").toInt(), before + 2);
+    EXPECT_EQ(Pawn->tblPawn.FieldByName("PAWNTICKNO")->AsString(), created[1]);
+}
+
+TEST_F(TicketWindow, ClearedShopMakesTheNextNewTicketSkipTheQuestion) {
+    SignIn();
+    auto window = Open(Number);
+    Prompts.Answer(TVqAnswer::No);
+    window->btnClearBusClick();
+    EXPECT_FALSE(Column(Number, "BORSKBID").isNull());
+    Prompts.Answer(TVqAnswer::Yes);
+    window->btnClearBusClick();
+    EXPECT_TRUE(Column(Number, "BORSKBID").isNull());
+    EXPECT_TRUE(Column(Number, "BBUSINESS").isNull());
+    EXPECT_TRUE(Find<QLineEdit>(window.get(), "edtBBUSINESS")->text().isEmpty());
+    Prompts.Answer(TVqAnswer::Yes);
+    window->btnClearPersonClick();
+    EXPECT_TRUE(window->close());
+    for (const char* column : {"ORSKID", "LNAME", "FNAME", "DOB", "SEX"})
+        EXPECT_TRUE(Column(Number, column).isNull()) << column;
+    EXPECT_TRUE(LastEntry().startsWith("||"));
+
+    Prompts.Clear();
+    Prompts.Answer(TVqAnswer::Yes);
+    Driver.Then(PressStep("btnSaveClose"));
+    Main->findChild<QAction*>("actNew")->trigger();
+    EXPECT_EQ(Prompts.Texts(), QStringList{"Add a New Pawn Slip?"});
+}
+
+TEST_F(TicketWindow, DeletePropertyAsksTwice) {
+    SignIn();
+    auto window = Open(Number);
+    const int items = Pawn->tblPawnProp.RecordCount();
+    Prompts.Answer(TVqAnswer::Yes);
+    Prompts.Answer(TVqAnswer::No);
+    window->btnDelPropClick();
+    EXPECT_EQ(Pawn->tblPawnProp.RecordCount(), items);
+    for (int i = 0; i < items; ++i) {
+        Prompts.Answer(TVqAnswer::Yes);
+        Prompts.Answer(TVqAnswer::Yes);
+        window->btnDelPropClick();
+    }
+    EXPECT_EQ(
+        QueryScalar(Site.Db(), "SELECT COUNT(*) FROM PAWN_PRP WHERE PAWNTICKNO = :n", {Number})
+            .toInt(),
+        0);
+    Prompts.Clear();
+    window->btnDelPropClick();
+    EXPECT_EQ(Prompts.Texts(), QStringList{"There are no property items to delete."});
+}
+
+TEST_F(TicketWindow, ATicketDeletedMeanwhileIsReportedAndNothingIsWritten) {
+    SignIn();
+    auto window = Open(Number);
+    window->btnHeaderClick();
+    QTest::keyClicks(Find<QLineEdit>(window.get(), "edtCONTROLNO"), "zz77");
+    // Another user deletes the ticket (locks are advisory: a plain statement passes them).
+    Site.Db().ExecSQL("DELETE FROM PAWN_FRM WHERE PAWNTICKNO = :n", {Number});
+    const int tickets = QueryScalar(Site.Db(), "SELECT COUNT(*) FROM PAWN_FRM").toInt();
+    Prompts.Clear();
+    EXPECT_TRUE(window->close());
+    EXPECT_EQ(Prompts.Texts(),
+              QStringList{"The pawn ticket " + Number + " is no longer available."});
+    EXPECT_EQ(QueryScalar(Site.Db(), "SELECT COUNT(*) FROM PAWN_FRM").toInt(), tickets);
+    EXPECT_EQ(QueryScalar(Site.Db(), "SELECT COUNT(*) FROM PAWN_FRM WHERE CONTROLNO LIKE '%zz77'")
+                  .toInt(),
+              0);
+}
+
+TEST_F(TicketWindow, AMissingReportLibraryIsNamedAndTheWindowStaysUsable) {
+    SignIn();
+    auto window = Open(Number);
+    window->PrintClick();
+    ASSERT_EQ(Prompts.Texts().size(), 1);
+    EXPECT_EQ(Prompts.Texts().first(),
+              QDir(Site.LibDir()).canonicalPath() + "/libPawnPrint.so could not be loaded.");
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_TRUE(Find<QPushButton>(window.get(), "btnHeader")->isEnabled());
+    EXPECT_TRUE(window->close());
+}
+} // namespace
