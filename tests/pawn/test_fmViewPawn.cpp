@@ -13,6 +13,7 @@
 #include "fraPawnSearch.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QGroupBox>
@@ -289,6 +290,28 @@ TEST_F(TicketWindow, AMissingReportLibraryIsNamedAndTheWindowStaysUsable) {
               QDir(Site.LibDir()).canonicalPath() + "/libPawnPrint.so could not be loaded.");
     EXPECT_TRUE(window->isVisible());
     EXPECT_TRUE(Find<QPushButton>(window.get(), "btnHeader")->isEnabled());
+    EXPECT_TRUE(window->close());
+}
+
+TEST_F(TicketWindow, Screenshots) {
+    const QString folder = qEnvironmentVariable("PAWN_SCREENSHOT_DIR");
+    if (folder.isEmpty())
+        GTEST_SKIP() << "PAWN_SCREENSHOT_DIR not set";
+    SignIn();
+    auto window = Open(Number);
+    window->resize(1100, 640);
+    window->btnHeaderClick();
+    QApplication::processEvents();
+    EXPECT_TRUE(window->grab().save(folder + "/ticket-window.png"));
+    window->btnHeaderClick();
+    Driver.Then([&](QWidget* AEditor) {
+        AEditor->resize(520, 360);
+        Find<QPushButton>(AEditor, "btnEdit")->click();
+        QApplication::processEvents();
+        EXPECT_TRUE(AEditor->grab().save(folder + "/property-editor.png"));
+        Find<QPushButton>(AEditor, "btnSaveExit")->click();
+    });
+    window->btnPropClick();
     EXPECT_TRUE(window->close());
 }
 } // namespace
