@@ -9,10 +9,12 @@
 #include "VqPrompts.h"
 #include "VqRecordLock.h"
 #include "dmAccess.h"
+#include "dmMNI.h"
 #include "dmMastCfg.h"
 #include "dmPawn.h"
 #include "fmPawnMain.h"
 #include "fmPawnProp.h"
+#include "utMNILink.h"
 #include "utUserAccess.h"
 
 #include <QAction>
@@ -36,6 +38,7 @@
 namespace {
 const QString Suite = QStringLiteral("RMS");
 const QString NoNumber = QStringLiteral("Error getting new Pawn Number");
+const QString LinkModule = QStringLiteral("Pawn Transaction");
 // The date box's earliest date stands for "no date" and shows as blank.
 const QDate NoDate(1899, 12, 30);
 const QStringList PersonFields{QStringLiteral("ORSKID"), QStringLiteral("LNAME"),
@@ -121,6 +124,8 @@ void TfrmViewPawn::createButtons(QWidget* ATicket) {
     connect(btnHeader, &QPushButton::clicked, this, &TfrmViewPawn::btnHeaderClick);
     connect(btnSaveClose, &QPushButton::clicked, this, &QWidget::close);
     connect(btnClearPerson, &QPushButton::clicked, this, &TfrmViewPawn::btnClearPersonClick);
+    connect(btnLinkPerson, &QPushButton::clicked, this, &TfrmViewPawn::btnLinkPersonClick);
+    connect(btnLinkBus, &QPushButton::clicked, this, &TfrmViewPawn::btnLinkBusClick);
     connect(btnClearBus, &QPushButton::clicked, this, &TfrmViewPawn::btnClearBusClick);
     connect(btnProp, &QPushButton::clicked, this, &TfrmViewPawn::btnPropClick);
     connect(btnDelProp, &QPushButton::clicked, this, &TfrmViewPawn::btnDelPropClick);
@@ -458,6 +463,82 @@ void TfrmViewPawn::btnDelPropClick() {
     Items().Delete();
 }
 
+bool TfrmViewPawn::copyLink(const TVqMSQuery& ASource,
+                            const QList<QPair<QString, QString>>& AFields) {
+    if (!editTicket())
+        return false;
+    // A number the index does not hold copies empty values.
+    const bool found = !ASource.IsEmpty();
+    for (const auto& [target, source] : AFields) {
+        const QVariant value = found ? ASource.FieldByName(source)->Value() : QVariant();
+        Ticket().FieldByName(target)->SetValue(
+            value.typeId() == QMetaType::QString ? QVariant(value.toString().trimmed()) : value);
+    }
+    return postTicket();
+}
+
+void TfrmViewPawn::refreshTicket() {
+    if (Ticket().State() == TDataSetState::dsBrowse && !Ticket().IsEmpty())
+        Ticket().RefreshRecord();
+    loadTicket();
+    activateWindow();
+}
+
+void TfrmViewPawn::btnLinkPersonClick() {
+    pcPawn->setCurrentWidget(tsTicket);
+    if (Ticket().IsEmpty())
+        return;
+    try {
+        const QString linked = Ticket().FieldByName(QStringLiteral("ORSKID"))->AsString().trimmed();
+        if (!linked.isEmpty()) {
+            // The person is shown (and may be corrected) in the name index; the ticket stays.
+            MasterNameIndex_Linked(linked, xsUser, LinkModule);
+        } else if (xsUserAccess == AccessFull) {
+            const QString number = MasterNameIndex_Linked(QString(), xsUser, LinkModule);
+            if (!number.isEmpty()) {
+                TVqMSQuery& person = dtmMNI()->tblMNI;
+                TdtmPawn::ReopenWithParameter(person, QStringLiteral("MniNo"), number);
+                QList<QPair<QString, QString>> fields;
+                for (const QString& field : PersonFields)
+                    fields.append({field, field});
+                if (copyLink(person, fields) && !person.IsEmpty() &&
+                    person.FieldByName(QStringLiteral("I_REGSXPR"))->AsBoolean())
+                    Prompts().warning(QStringLiteral(
+                        "Person is a registered sexual predator.  Verify address and contact "
+                        "appropriate authorities if necessary."));
+            }
+        }
+    } catch (const EVqError& e) {
+        Prompts().error(e.Message());
+    }
+    refreshTicket();
+}
+
+void TfrmViewPawn::btnLinkBusClick() {
+    pcPawn->setCurrentWidget(tsTicket);
+    if (Ticket().IsEmpty())
+        return;
+    try {
+        const QString linked =
+            Ticket().FieldByName(QStringLiteral("BORSKBID"))->AsString().trimmed();
+        if (!linked.isEmpty()) {
+            MasterBusinessIndex_Linked(linked, xsUser, LinkModule);
+        } else if (xsUserAccess == AccessFull) {
+            const QString number = MasterBusinessIndex_Linked(QString(), xsUser, LinkModule);
+            if (!number.isEmpty()) {
+                TVqMSQuery& business = dtmMNI()->tblMBI;
+                TdtmPawn::ReopenWithParameter(business, QStringLiteral("MbiNo"), number);
+                if (copyLink(business, {{QStringLiteral("BORSKBID"), QStringLiteral("ORSKBID")},
+                                        {QStringLiteral("BBUSINESS"), QStringLiteral("BUSINESS")}}))
+                    xbModified = true;
+            }
+        }
+    } catch (const EVqError& e) {
+        Prompts().error(e.Message());
+    }
+    refreshTicket();
+}
+
 void TfrmViewPawn::clearLink(const QString& AQuestion, const QStringList& AFields) {
     if (xsUserAccess != AccessFull || Ticket().IsEmpty())
         return;
@@ -469,8 +550,7 @@ void TfrmViewPawn::clearLink(const QString& AQuestion, const QStringList& AField
     if (!postTicket())
         return;
     xbModified = true;
-    Ticket().RefreshRecord();
-    loadTicket();
+    refreshTicket();
 }
 
 void TfrmViewPawn::btnClearPersonClick() {

@@ -43,6 +43,8 @@ public:
     void btnHeaderClick();
     void btnPropClick();
     void btnDelPropClick();
+    void btnLinkPersonClick();
+    void btnLinkBusClick();
     void btnClearPersonClick();
     void btnClearBusClick();
     void btnAddAnotherClick();
@@ -74,6 +76,11 @@ private:
     bool postTicket();
     // Puts the ticket row into edit state (taking its record lock); false after a lock error.
     bool editTicket();
+    // Copies AFields of the person or business ASource just read into the ticket row (in edit
+    // state) and posts it; false when the row could not be locked or written.
+    bool copyLink(const TVqMSQuery& ASource, const QList<QPair<QString, QString>>& AFields);
+    // Shows the ticket row as the table holds it now and gives the window the focus back.
+    void refreshTicket();
     // Clears the fields of a link after the user agreed, then posts and marks the window changed.
     void clearLink(const QString& AQuestion, const QStringList& AFields);
     TVqMSQuery& Ticket() const;
