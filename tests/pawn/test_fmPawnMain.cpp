@@ -266,6 +266,17 @@ TEST_F(MainWindow, DeleteAsksTwiceAndLeavesTheHits) {
     EXPECT_EQ(Pawn->tblPawn.RecordCount(), tickets - 1);
     // The locks taken for the delete are given back.
     EXPECT_EQ(QueryScalar(Site.Db(), "SELECT COUNT(*) FROM RecordLocks").toInt(), 0);
+
+    // Its hits stay, and opening one reports the ticket gone.
+    Site.Db().ExecSQL("UPDATE PAWN_HIT SET ARCHIVE = NULL WHERE PAWNREPNO = :n", {number});
+    Pawn->tblPawnHitRep.Close();
+    Pawn->tblPawnHitRep.Open();
+    ASSERT_TRUE(Pawn->tblPawnHitRep.Locate("PAWNREPNO", {number}));
+    window.findChild<QTabWidget*>("pcPawn")->setCurrentWidget(window.findChild<QWidget*>("tsHits"));
+    Prompts.Clear();
+    Action(window, "actOpen")->trigger();
+    EXPECT_EQ(Prompts.Texts(),
+              QStringList{"The pawn ticket " + number + " is no longer available."});
 }
 
 TEST_F(MainWindow, TypingInTheSearchBoxNeitherDeletesNorJumps) {
