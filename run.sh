@@ -10,4 +10,9 @@ if [ ! -d demo ]; then
     printf 'Demo%010d\n' "$(od -An -N4 -tu4 /dev/urandom | tr -d ' ')" |
         build/tools/pawn-admin/pawn-admin init --site demo --demo --admin-password-file /dev/stdin
 fi
+# The program loads its report and link libraries from the site's library folder.
+mkdir -p demo/Lib
+for library in build/plugins/*.so; do
+    if [ -e "$library" ]; then ln -sf "$PWD/$library" demo/Lib/; fi
+done
 exec build/src/app/pawn --config demo/Velqora.Cfg/Velqora.ini "$@"
