@@ -16,6 +16,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QFile>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -290,6 +291,26 @@ TEST_F(TicketWindow, AMissingReportLibraryIsNamedAndTheWindowStaysUsable) {
               QDir(Site.LibDir()).canonicalPath() + "/libPawnPrint.so could not be loaded.");
     EXPECT_TRUE(window->isVisible());
     EXPECT_TRUE(Find<QPushButton>(window.get(), "btnHeader")->isEnabled());
+    EXPECT_TRUE(window->close());
+}
+
+TEST_F(TicketWindow, PrintWritesThePendingEditAndPreviewsTheTicket) {
+    ASSERT_TRUE(
+        QFile::link(PAWN_PLUGIN_DIR "/libPawnPrint.so", Site.LibDir() + "/libPawnPrint.so"));
+    SignIn();
+    auto window = Open(Number);
+    window->btnHeaderClick();
+    QTest::keyClicks(Find<QLineEdit>(window.get(), "edtCONTROLNO"), "P");
+    QString previewed;
+    Driver.Then([&](QWidget* APreview) {
+        previewed = APreview->metaObject()->className();
+        APreview->close();
+    });
+    window->PrintClick();
+    EXPECT_EQ(previewed, "QPrintPreviewDialog");
+    EXPECT_EQ(Pawn->tblPawnView.State(), TDataSetState::dsBrowse);
+    EXPECT_TRUE(Column(Number, "CONTROLNO").toString().endsWith("P"));
+    EXPECT_TRUE(Prompts.Shown().isEmpty());
     EXPECT_TRUE(window->close());
 }
 
