@@ -79,19 +79,23 @@ protected:
     TTestSite Site;
 };
 
-TEST_F(SiteSeed, GivesThePrimaryAgencyItsTicketCounterAndTheChoiceLists) {
+TEST_F(SiteSeed, GivesThePrimaryAgencyItsNumberCountersAndTheChoiceLists) {
     Seed();
     EXPECT_EQ(Rows("SELECT ORG_ABBREV, ORG FROM CFGAGNCY WHERE [PRIMARY] = 1"),
               Strings{"VPD|Velqora Police Department"});
     EXPECT_EQ(Scalar("SELECT COUNT(*) FROM CFGAGNCY").toInt(), 1);
 
-    // The ticket window's first number comes from the seeded counter.
-    const auto draw =
-        Call("vqsp_GetNextNumber", {{"NumberType", "PWN"}, {"Agency", "VPD"}, {"ServerKey", ""}});
-    EXPECT_EQ(draw->ParamByName("RETURN_VALUE").AsInteger(), 0);
-    EXPECT_EQ(draw->ParamByName("NextNumber").AsString(),
-              QStringLiteral("VPD%1PWN000001")
-                  .arg(QDate::currentDate().year() % 100, 2, 10, QLatin1Char('0')));
+    // The first pawn ticket, person and business numbers come from the seeded counters.
+    for (const char* type : {"PWN", "MNI", "MBI"}) {
+        const auto draw = Call("vqsp_GetNextNumber",
+                               {{"NumberType", type}, {"Agency", "VPD"}, {"ServerKey", ""}});
+        EXPECT_EQ(draw->ParamByName("RETURN_VALUE").AsInteger(), 0) << type;
+        EXPECT_EQ(draw->ParamByName("NextNumber").AsString(),
+                  QStringLiteral("VPD%1%2")
+                          .arg(QDate::currentDate().year() % 100, 2, 10, QLatin1Char('0'))
+                          .arg(QLatin1String(type)) +
+                      QStringLiteral("000001"));
+    }
 
     EXPECT_EQ(Rows("SELECT ID, choiceid, LongDescr, priority FROM cfgchoices WHERE groupid = 108 "
                    "ORDER BY priority"),

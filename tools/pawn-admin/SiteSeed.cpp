@@ -8,8 +8,9 @@
 #include <span>
 
 namespace {
-// The ticket windows draw their numbers from this counter type.
-const QString PawnTicketNumberType = QStringLiteral("PWN");
+// The counter types numbers are drawn from: pawn tickets (the ticket windows), and the persons
+// and businesses that the name-index and business-index link libraries add.
+constexpr const char* NumberTypes[] = {"PWN", "MNI", "MBI"};
 // The administrator's user name and personnel number alike.
 const QString AdminName = QStringLiteral("ADMIN");
 const QString AccessSuite = QStringLiteral("RMS");
@@ -175,10 +176,12 @@ void seedAgency(TVqSQLDatabase& ADatabase, const TSiteSeedOptions& AOptions) {
     ADatabase.ExecSQL(QStringLiteral("INSERT INTO CFGAGNCY (ORG_ABBREV, ORG, UNIQUEKEY, [PRIMARY], "
                                      "ServerKey) VALUES (:abbrev, :org, :key, 1, '')"),
                       {AOptions.AgencyAbbrev, AOptions.AgencyName, NewUniqueKey()});
-    ADatabase.ExecSQL(
-        QStringLiteral("INSERT INTO CfgNextNumber (TYPE, AGENCY, YEAR, ServerKey, NextNumber, "
-                       "UniqueKey) VALUES (:type, :agency, :year, '', 1, :key)"),
-        {PawnTicketNumberType, AOptions.AgencyAbbrev, QDate::currentDate().year(), NewUniqueKey()});
+    for (const char* type : NumberTypes)
+        ADatabase.ExecSQL(
+            QStringLiteral("INSERT INTO CfgNextNumber (TYPE, AGENCY, YEAR, ServerKey, NextNumber, "
+                           "UniqueKey) VALUES (:type, :agency, :year, '', 1, :key)"),
+            {QLatin1String(type), AOptions.AgencyAbbrev, QDate::currentDate().year(),
+             NewUniqueKey()});
 }
 
 void seedChoices(TVqSQLDatabase& ADatabase) {
