@@ -1,0 +1,72 @@
+#include "utIndexFieldEdit.h"
+
+#include "VqIndexDescription.h"
+#include "VqUpperCaseEdit.h"
+
+#include <QCheckBox>
+#include <QDateEdit>
+#include <QDateTime>
+#include <QLineEdit>
+
+namespace {
+// The date a date box shows as blank.
+const QDate BlankDate(1800, 1, 1);
+} // namespace
+
+QWidget* CreateFieldEditor(const TIndexField& AField, QWidget* AParent) {
+    QWidget* editor = nullptr;
+    switch (AField.Kind) {
+    case TIndexFieldKind::Text: {
+        auto* edit = new QLineEdit(AParent);
+        edit->setMaxLength(AField.Width);
+        ForceUpperCase(edit);
+        editor = edit;
+        break;
+    }
+    case TIndexFieldKind::Date: {
+        auto* edit = new QDateEdit(AParent);
+        edit->setCalendarPopup(true);
+        edit->setDisplayFormat(QStringLiteral("MM/dd/yyyy"));
+        edit->setMinimumDate(BlankDate);
+        edit->setSpecialValueText(QStringLiteral(" "));
+        edit->setDate(BlankDate);
+        editor = edit;
+        break;
+    }
+    case TIndexFieldKind::Flag:
+        editor = new QCheckBox(AParent);
+        break;
+    }
+    editor->setObjectName(QStringLiteral("edt") + QLatin1String(AField.Column));
+    return editor;
+}
+
+QVariant FieldEditorValue(const QWidget* AEditor, const TIndexField& AField) {
+    switch (AField.Kind) {
+    case TIndexFieldKind::Text: {
+        const QString text = static_cast<const QLineEdit*>(AEditor)->text().trimmed();
+        return text.isEmpty() ? QVariant() : QVariant(text);
+    }
+    case TIndexFieldKind::Date: {
+        const QDate date = static_cast<const QDateEdit*>(AEditor)->date();
+        return date == BlankDate ? QVariant() : QVariant(QDateTime(date, QTime(0, 0)));
+    }
+    case TIndexFieldKind::Flag:
+        return static_cast<const QCheckBox*>(AEditor)->isChecked();
+    }
+    return QVariant();
+}
+
+void SetFieldEditorValue(QWidget* AEditor, const TIndexField& AField, const QVariant& AValue) {
+    switch (AField.Kind) {
+    case TIndexFieldKind::Text:
+        static_cast<QLineEdit*>(AEditor)->setText(AValue.toString().trimmed());
+        break;
+    case TIndexFieldKind::Date:
+        static_cast<QDateEdit*>(AEditor)->setDate(AValue.isNull() ? BlankDate : AValue.toDate());
+        break;
+    case TIndexFieldKind::Flag:
+        static_cast<QCheckBox*>(AEditor)->setChecked(AValue.toBool());
+        break;
+    }
+}
