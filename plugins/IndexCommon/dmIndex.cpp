@@ -32,9 +32,7 @@ TdtmIndex::TdtmIndex(const TIndexDescription& ADescription, QObject* AParent)
     qryEntry.SetSQLText(
         QStringLiteral("SELECT * FROM %1\nWHERE %2 = :Number")
             .arg(bracketed(ADescription.Program), bracketed(ADescription.NumberColumn)));
-    qryEntry.SetAfterInsert([](TVqDataSet& ADataSet) {
-        ADataSet.FieldByName(QStringLiteral("UniqueKey"))->SetValue(NewUniqueKey());
-    });
+    qryEntry.SetAfterInsert(NewRowUniqueKey);
     for (const TIndexField& field : ADescription.Fields) {
         TVqField* found = qryFind.DeclareField(QLatin1String(field.Column));
         found->SetDisplayLabel(QLatin1String(field.Label));

@@ -1,5 +1,6 @@
 #include "utIndexFieldEdit.h"
 
+#include "VqDateEdit.h"
 #include "VqIndexDescription.h"
 #include "VqUpperCaseEdit.h"
 
@@ -24,9 +25,7 @@ QWidget* CreateFieldEditor(const TIndexField& AField, QWidget* AParent) {
         break;
     }
     case TIndexFieldKind::Date: {
-        auto* edit = new QDateEdit(AParent);
-        edit->setCalendarPopup(true);
-        edit->setDisplayFormat(QStringLiteral("MM/dd/yyyy"));
+        auto* edit = new TVqDateEdit(AParent);
         edit->setMinimumDate(BlankDate);
         edit->setSpecialValueText(QStringLiteral(" "));
         edit->setDate(BlankDate);

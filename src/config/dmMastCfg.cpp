@@ -75,10 +75,6 @@ void SetDisplayOrders(std::initializer_list<TDisplayOrder> AOrders) {
         order.Table.SetOrderFields(QString::fromLatin1(order.OrderFields));
 }
 
-void NewRowKey(TVqDataSet& ADataSet) {
-    ADataSet.FieldByName(QStringLiteral("UniqueKey"))->SetValue(NewUniqueKey());
-}
-
 bool IsBlank(const TVqDataSet& ADataSet, const QString& AFieldName) {
     return ADataSet.FieldByName(AFieldName)->AsString().trimmed().isEmpty();
 }
@@ -187,7 +183,7 @@ void TdtmMastCfg::SetUpDataSets() {
         t.Table.SetConnection(&t.Db);
         t.Table.SetTableName(QString::fromLatin1(t.TableName));
         if (&t.Table != &tblCfgGeoAreaNames)
-            t.Table.SetAfterInsert(NewRowKey);
+            t.Table.SetAfterInsert(NewRowUniqueKey);
     }
 
     const struct {
@@ -211,8 +207,8 @@ void TdtmMastCfg::SetUpDataSets() {
         q.Query.SetConnection(&q.Db);
         q.Query.SetSQLText(QString::fromLatin1(q.Sql));
     }
-    qryLogoList.SetAfterInsert(NewRowKey);
-    qryProperty.SetAfterInsert(NewRowKey);
+    qryLogoList.SetAfterInsert(NewRowUniqueKey);
+    qryProperty.SetAfterInsert(NewRowUniqueKey);
 
     tblCFGAGNCY.SetAfterScroll([this](TVqDataSet& AAgencies) {
         qryLogoList.Close();

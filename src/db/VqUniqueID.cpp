@@ -1,5 +1,8 @@
 #include "VqUniqueID.h"
 
+#include "VqDataSet.h"
+#include "VqField.h"
+
 #include <QUuid>
 
 namespace {
@@ -42,4 +45,8 @@ QString HexToBase64Key(const QString& AHex) {
 
 QString NewUniqueKey() {
     return HexToBase64Key(HexDigitsOnly(QUuid::createUuid().toString(QUuid::WithoutBraces)));
+}
+
+void NewRowUniqueKey(TVqDataSet& ADataSet) {
+    ADataSet.FieldByName(QStringLiteral("UniqueKey"))->SetValue(NewUniqueKey());
 }

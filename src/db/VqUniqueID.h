@@ -5,8 +5,12 @@
 // Row keys: a random GUID written as 22 characters of a 64-character alphabet. Keys contain no
 // quote or blank, so they can stand between single quotes in SQL text unescaped.
 
+class TVqDataSet;
+
 // A new key for a newly created row.
 QString NewUniqueKey();
+// An after-insert event that gives the new row of ADataSet a new key in its UniqueKey field.
+void NewRowUniqueKey(TVqDataSet& ADataSet);
 
 // The hexadecimal digits of the text, in order, upper-cased.
 QString HexDigitsOnly(const QString& AText);

@@ -40,9 +40,7 @@ void TdtmMNI::setUpDataSets() {
         d.Query.setObjectName(QLatin1String(d.Name));
         d.Query.SetConnection(&d.Db);
         d.Query.SetSQLText(QLatin1String(d.Sql));
-        d.Query.SetAfterInsert([](TVqDataSet& ADataSet) {
-            ADataSet.FieldByName(QStringLiteral("UniqueKey"))->SetValue(NewUniqueKey());
-        });
+        d.Query.SetAfterInsert(NewRowUniqueKey);
     }
     tblMNI.DeclareField(QStringLiteral("Juv"))->SetReadOnly(true);
     tblMBI.SetOrderBy(QStringLiteral("BUSINESS"));

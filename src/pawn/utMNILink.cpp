@@ -1,13 +1,12 @@
 #include "utMNILink.h"
 
+#include "VqApplication.h"
 #include "VqErrors.h"
 #include "VqIndexLinkLibrary.h"
 #include "VqLibraryPath.h"
 
-#include <QApplication>
 #include <QFileInfo>
 #include <QLibrary>
-#include <QMainWindow>
 #include <QScopeGuard>
 #include <array>
 #include <cstring>
@@ -48,14 +47,6 @@ template <class TEntry> TEntry entryPoint(QLibrary& ALibrary, const char* AName)
     return entry;
 }
 
-// The window the library's windows belong to: the program's main window while it is shown.
-void* mainWindowHandle() {
-    for (QWidget* window : QApplication::topLevelWidgets())
-        if (window->isVisible() && qobject_cast<QMainWindow*>(window))
-            return window;
-    return nullptr;
-}
-
 // Calls the export AExport of type TEntry with the texts as UTF-8 and a result buffer, and
 // returns the result.
 template <class TEntry, class... TTexts>
@@ -72,7 +63,7 @@ QString callLibrary(TLinkLibrary& ALibrary, const char* AExport, bool AUnloadLib
         }
     });
     QLibrary& library = loaded(ALibrary);
-    entryPoint<TSetAppHandle>(library, "SetAppHandle")(mainWindowHandle());
+    entryPoint<TSetAppHandle>(library, "SetAppHandle")(ProgramMainWindow());
     std::array<char, IndexLinkResultSize> result{};
     entryPoint<TEntry>(library, AExport)(ATexts.toUtf8().constData()..., result.data());
     return QString::fromUtf8(result.data(), qsizetype(strnlen(result.data(), result.size())));

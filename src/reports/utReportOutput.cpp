@@ -1,15 +1,14 @@
 #include "utReportOutput.h"
 
+#include "VqApplication.h"
 #include "VqBusyCursor.h"
 #include "VqErrors.h"
 #include "VqLibraryPath.h"
 #include "VqPrompts.h"
 
-#include <QApplication>
 #include <QFileInfo>
 #include <QHash>
 #include <QLibrary>
-#include <QMainWindow>
 #include <vector>
 
 namespace {
@@ -36,14 +35,6 @@ public:
 private:
     QByteArray FBytes;
 };
-
-// The window the library's windows belong to: the program's main window while it is shown.
-QWidget* OwnerWindow() {
-    for (QWidget* window : QApplication::topLevelWidgets())
-        if (window->isVisible() && qobject_cast<QMainWindow*>(window))
-            return window;
-    return nullptr;
-}
 } // namespace
 
 TvqReportOutput::TvqReportOutput() : FLibraryFileName(QLatin1String(DefaultLibraryFileName)) {}
@@ -79,7 +70,7 @@ void TvqReportOutput::Enable() {
     ++LibraryHolders()[FReportDLLHandle->fileName()];
     try {
         BindEntryPoints();
-        FEntry.Initialize(OwnerWindow());
+        FEntry.Initialize(ProgramMainWindow());
     } catch (...) {
         // The first error is the one worth telling; a failure to unload now would hide it.
         Unload();

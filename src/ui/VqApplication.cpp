@@ -3,6 +3,8 @@
 #include "VqCrashReporter.h"
 #include "VqErrors.h"
 
+#include <QMainWindow>
+
 TVqApplication::TVqApplication(int& argc, char** argv) : QApplication(argc, argv) {}
 
 bool TVqApplication::notify(QObject* AReceiver, QEvent* AEvent) {
@@ -16,4 +18,11 @@ bool TVqApplication::notify(QObject* AReceiver, QEvent* AEvent) {
         TVqCrashReporter::Instance().Notify(QStringLiteral("An unknown error occurred."));
     }
     return false;
+}
+
+QWidget* ProgramMainWindow() {
+    for (QWidget* window : QApplication::topLevelWidgets())
+        if (window->isVisible() && qobject_cast<QMainWindow*>(window))
+            return window;
+    return nullptr;
 }

@@ -9,3 +9,7 @@ public:
     TVqApplication(int& argc, char** argv);
     bool notify(QObject* AReceiver, QEvent* AEvent) override;
 };
+
+// The window that windows of run-time libraries belong to: the program's main window while it is
+// shown, else none.
+QWidget* ProgramMainWindow();
