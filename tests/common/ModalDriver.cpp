@@ -4,6 +4,7 @@
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTableView>
 #include <QTest>
 
 TModalDriver::TModalDriver() {
@@ -42,4 +43,21 @@ TModalDriver::TStep SignInStep(const QString& AUser, const QString& APassword,
 
 TModalDriver::TStep PressStep(const char* AButton) {
     return [=](QWidget* AWindow) { TModalDriver::Find<QPushButton>(AWindow, AButton)->click(); };
+}
+
+void SearchAndPick(QWidget* AFinder, const char* ABox, const QString& AText,
+                   const QString& ANumber) {
+    QTest::keyClicks(TModalDriver::Find<QLineEdit>(AFinder, ABox), AText);
+    TModalDriver::Find<QPushButton>(AFinder, "btnSearch")->click();
+    QTableView* grid = TModalDriver::Find<QTableView>(AFinder, "grdFound");
+    const QModelIndexList rows = grid->model()->match(grid->model()->index(0, 0), Qt::DisplayRole,
+                                                      ANumber, 1, Qt::MatchExactly);
+    if (rows.isEmpty()) {
+        ADD_FAILURE() << ANumber.toStdString() << " is not listed";
+        TModalDriver::Find<QPushButton>(AFinder, "btnCancel")->click();
+        return;
+    }
+    grid->setCurrentIndex(rows.first());
+    // A simulated double click does not reach the grid off screen; its signal does the same.
+    emit grid->doubleClicked(rows.first());
 }

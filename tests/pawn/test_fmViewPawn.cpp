@@ -6,6 +6,7 @@
 #include "VqField.h"
 #include "VqRecordLock.h"
 #include "dmAccess.h"
+#include "dmMNI.h"
 #include "dmMastCfg.h"
 #include "dmPawn.h"
 #include "fmPawnMain.h"
@@ -22,6 +23,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSqlQuery>
+#include <QSqlRecord>
 #include <QTableView>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -36,6 +38,7 @@ protected:
         MastCfg = std::make_unique<TdtmMastCfg>();
         MastCfg->SetSignedInUser(Access.get());
         Pawn = std::make_unique<TdtmPawn>();
+        MNI = std::make_unique<TdtmMNI>();
         // A ticket with a shop, a customer and items.
         Number = QueryScalar(Site.Db(), "SELECT MIN(f.PAWNTICKNO) FROM PAWN_FRM f WHERE "
                                         "f.BORSKBID IS NOT NULL AND f.ORSKID IS NOT NULL AND "
@@ -45,6 +48,7 @@ protected:
     }
     ~TicketWindow() override {
         Main.reset();
+        MNI.reset();
         Pawn.reset();
         MastCfg.reset();
         Access.reset();
@@ -93,6 +97,7 @@ protected:
     std::unique_ptr<TdtmAccess> Access;
     std::unique_ptr<TdtmMastCfg> MastCfg;
     std::unique_ptr<TdtmPawn> Pawn;
+    std::unique_ptr<TdtmMNI> MNI;
     std::unique_ptr<TfrmPawnMain> Main;
     QString Number;
 };
@@ -312,6 +317,122 @@ TEST_F(TicketWindow, PrintWritesThePendingEditAndPreviewsTheTicket) {
     EXPECT_TRUE(Column(Number, "CONTROLNO").toString().endsWith("P"));
     EXPECT_TRUE(Prompts.Shown().isEmpty());
     EXPECT_TRUE(window->close());
+}
+
+// The ticket window with the name and business index libraries in the site's library folder.
+class TicketLinks : public TicketWindow {
+protected:
+    void LinkLibraries() {
+        for (const char* file : {"libMNILib.so", "libMBILib.so"})
+            ASSERT_TRUE(QFile::link(QStringLiteral(PAWN_PLUGIN_DIR "/") + QLatin1String(file),
+                                    Site.LibDir() + "/" + QLatin1String(file)));
+    }
+    void Unlink(const char* AColumns) {
+        Site.Db().ExecSQL(QStringLiteral("UPDATE PAWN_FRM SET %1 WHERE PAWNTICKNO = :n")
+                              .arg(QLatin1String(AColumns)),
+                          {Number});
+    }
+    QStringList Row(const QString& ASql, const QVariant& AKey) {
+        QSqlQuery q = Site.Db().RunSql(ASql, {AKey});
+        QStringList values;
+        if (q.next())
+            for (int i = 0; i < q.record().count(); ++i)
+                values.append(q.value(i).toString().trimmed());
+        return values;
+    }
+};
+
+// Records whether the ticket already held the person when the warning came.
+class TWarningWatch : public TScriptedPrompts {
+public:
+    std::function<QString()> Probe;
+    QString SeenAtWarning;
+    void warning(const QString& AText, const QString& ATitle) override {
+        SeenAtWarning = Probe();
+        TScriptedPrompts::warning(AText, ATitle);
+    }
+};
+
+// First of its suite: a library once loaded stays loaded for the rest of the process.
+TEST_F(TicketLinks, AMisconfiguredLibraryFolderIsNamed) {
+    SignIn();
+    Unlink("ORSKID = NULL");
+    auto window = Open(Number);
+    window->btnLinkPersonClick();
+    EXPECT_EQ(Prompts.Texts(),
+              QStringList{QDir(Site.LibDir()).canonicalPath() + "/libMNILib.so not found"});
+    EXPECT_TRUE(Column(Number, "ORSKID").isNull());
+    EXPECT_TRUE(window->isVisible());
+}
+
+TEST_F(TicketLinks, LinkingAPersonCopiesThemAndWarnsOfARegisteredPredatorAfterTheSave) {
+    LinkLibraries();
+    SignIn();
+    Unlink("ORSKID = NULL, LNAME = NULL, FNAME = NULL, MNAME = NULL, TITLE = NULL, DOB = NULL, "
+           "RACE = NULL, SEX = NULL");
+    const QString person = QueryScalar(Site.Db(), "SELECT MAX(ORSKID) FROM MNI").toString();
+    Site.Db().ExecSQL("UPDATE MNI SET I_REGSXPR = 1, TITLE = 'JR' WHERE ORSKID = :p", {person});
+    const QString lastName =
+        QueryScalar(Site.Db(), "SELECT LNAME FROM MNI WHERE ORSKID = :p", {person}).toString();
+    auto window = Open(Number);
+    TWarningWatch watch;
+    watch.Probe = [&] { return Column(Number, "ORSKID").toString(); };
+    Driver.Then([&](QWidget* AFinder) { SearchAndPick(AFinder, "edtLNAME", lastName, person); });
+    Find<QPushButton>(window.get(), "btnLinkPerson")->click();
+    const QString columns = "ORSKID, LNAME, FNAME, MNAME, TITLE, DOB, RACE, SEX";
+    EXPECT_EQ(Row("SELECT " + columns + " FROM PAWN_FRM WHERE PAWNTICKNO = :k", Number),
+              Row("SELECT " + columns + " FROM MNI WHERE ORSKID = :k", person));
+    EXPECT_EQ(watch.Texts(), QStringList{"Person is a registered sexual predator.  Verify address "
+                                         "and contact appropriate authorities if necessary."});
+    EXPECT_EQ(watch.SeenAtWarning, person);
+    EXPECT_EQ(Find<QLineEdit>(window.get(), "edtLNAME")->text(), lastName);
+    EXPECT_EQ(Pawn->tblPawnView.State(), TDataSetState::dsBrowse);
+}
+
+TEST_F(TicketLinks, LinkingAShopReachesTheLastEntryOnClosing) {
+    LinkLibraries();
+    SignIn();
+    Unlink("BORSKBID = NULL, BBUSINESS = NULL");
+    const QString shop = QueryScalar(Site.Db(), "SELECT MAX(ORSKBID) FROM MBI").toString();
+    const QString name =
+        QueryScalar(Site.Db(), "SELECT BUSINESS FROM MBI WHERE ORSKBID = :b", {shop}).toString();
+    auto window = Open(Number);
+    Driver.Then([&](QWidget* AFinder) { SearchAndPick(AFinder, "edtBUSINESS", name, shop); });
+    window->btnLinkBusClick();
+    EXPECT_EQ(Column(Number, "BORSKBID").toString(), shop);
+    EXPECT_EQ(Column(Number, "BBUSINESS").toString(), name);
+    EXPECT_TRUE(window->Modified());
+    EXPECT_TRUE(window->close());
+    EXPECT_TRUE(LastEntry().startsWith(shop + "|" + name + "|"));
+}
+
+TEST_F(TicketLinks, LimitedUsersOnlyViewTheLinkedPerson) {
+    LinkLibraries();
+    SignIn(true);
+    const QStringList before = Row("SELECT * FROM PAWN_FRM WHERE PAWNTICKNO = :n", Number);
+    auto window = Open(Number);
+    QString shown;
+    Driver.Then([&](QWidget* ARecord) {
+        shown = ARecord->objectName();
+        Find<QPushButton>(ARecord, "btnClose")->click();
+    });
+    window->btnLinkPersonClick();
+    EXPECT_EQ(shown, "frmIndexRecord");
+    EXPECT_TRUE(window->close());
+    EXPECT_EQ(Row("SELECT * FROM PAWN_FRM WHERE PAWNTICKNO = :n", Number), before);
+
+    // Without a linked person there is nothing for them to do: no window opens.
+    Unlink("ORSKID = NULL");
+    auto other = Open(Number);
+    bool opened = false;
+    Driver.Then([&](QWidget* AWindow) {
+        opened = true;
+        AWindow->close();
+    });
+    other->btnLinkPersonClick();
+    EXPECT_FALSE(opened);
+    EXPECT_TRUE(Prompts.Shown().isEmpty());
+    EXPECT_TRUE(Column(Number, "ORSKID").isNull());
 }
 
 TEST_F(TicketWindow, Screenshots) {

@@ -63,22 +63,6 @@ protected:
         return QStringLiteral("no failure");
     }
     QString Scalar(const char* ASql) { return QueryScalar(Site.Db(), ASql).toString().trimmed(); }
-    // Searches the finder by its first box and double-clicks the row of ANumber.
-    static void SearchAndPick(QWidget* AFinder, const char* ABox, const QString& AText,
-                              const QString& ANumber) {
-        QTest::keyClicks(TModalDriver::Find<QLineEdit>(AFinder, ABox), AText);
-        TModalDriver::Find<QPushButton>(AFinder, "btnSearch")->click();
-        QTableView* grid = TModalDriver::Find<QTableView>(AFinder, "grdFound");
-        const QModelIndexList rows = grid->model()->match(
-            grid->model()->index(0, 0), Qt::DisplayRole, ANumber, 1, Qt::MatchExactly);
-        if (rows.isEmpty()) {
-            ADD_FAILURE() << ANumber.toStdString() << " is not listed";
-            TModalDriver::Find<QPushButton>(AFinder, "btnCancel")->click();
-            return;
-        }
-        grid->setCurrentIndex(rows.first());
-        emit grid->doubleClicked(rows.first());
-    }
 
     TSeededSite Site{0};
     TScriptedPrompts Prompts;
