@@ -19,8 +19,9 @@ struct TIndexField {
 
 // How a search box of the finder matches its column.
 enum class TIndexMatch {
-    Name, // from the start of the text, or by sound when soundex is asked for
-    Day,  // the same day
+    Name,   // from the start of the text, or by sound when soundex is asked for
+    Prefix, // from the start of the text only (places, which do not sound like names)
+    Day,    // the same day
 };
 
 struct TIndexCriterion {

@@ -66,12 +66,11 @@ QString LinkIndexEntry(const TIndexDescription& ADescription, const QString& ANu
 }
 
 QString FindIndexEntry(const TIndexDescription& ADescription,
-                       const QHash<QString, QVariant>& ACriteria) {
+                       const QHash<QString, QVariant>& AValues) {
     TdtmIndex index(ADescription);
     TfrmIndexFind window(index, IndexOwner());
-    window.SetCriteria(ACriteria);
-    if (std::any_of(ACriteria.cbegin(), ACriteria.cend(),
-                    [](const QVariant& AValue) { return !AValue.toString().trimmed().isEmpty(); }))
+    window.SetValues(AValues);
+    if (window.HasCriteria())
         window.btnSearchClick();
     return window.exec() == QDialog::Accepted ? window.Number() : QString();
 }

@@ -26,7 +26,8 @@ void RunIndexLink(char* AResult, const std::function<QString()>& AWork);
 // Shows the entry numbered ANumber (read-only, Edit for corrections) and returns its number;
 // with an empty number, the finder. An unknown number is reported and gives an empty result.
 QString LinkIndexEntry(const TIndexDescription& ADescription, const QString& ANumber);
-// The finder with its search boxes filled from ACriteria (by column), searching at once when
-// one of them is filled. The number of the entry picked or added; empty on Cancel.
+// The finder started from what is known of the entry (by column): its search boxes filled,
+// searching at once when one of them is, and an entry added from there given every value. The
+// number of the entry picked or added; empty on Cancel.
 QString FindIndexEntry(const TIndexDescription& ADescription,
-                       const QHash<QString, QVariant>& ACriteria = {});
+                       const QHash<QString, QVariant>& AValues = {});

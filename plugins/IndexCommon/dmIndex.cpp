@@ -57,7 +57,7 @@ bool TdtmIndex::Find(const QHash<QString, QVariant>& AValues, bool ASoundex) {
         if (criterion.Match == TIndexMatch::Day) {
             conditions.append(bracketed(criterion.Column) + QStringLiteral(" = ") + parameter);
             values.insert(column, value);
-        } else if (ASoundex) {
+        } else if (ASoundex && criterion.Match == TIndexMatch::Name) {
             conditions.append(QStringLiteral("SOUNDEX(%1) = SOUNDEX(%2)")
                                   .arg(bracketed(criterion.Column), parameter));
             values.insert(column, value);

@@ -21,8 +21,8 @@ public:
     const TIndexDescription& Description() const { return FDescription; }
 
     // Finds the entries whose columns match the values of the search boxes (by column; null
-    // values are left out): names from their start, or by sound with ASoundex, dates by the
-    // day. False when there is no value to search for.
+    // values are left out): text from its start, names by sound with ASoundex instead, dates
+    // by the day. False when there is no value to search for.
     bool Find(const QHash<QString, QVariant>& AValues, bool ASoundex);
     // Opens the entry numbered ANumber; false when the index has none.
     bool OpenEntry(const QString& ANumber);

@@ -15,6 +15,7 @@
 #include <QPushButton>
 #include <QTableView>
 #include <QVBoxLayout>
+#include <algorithm>
 
 TfrmIndexFind::TfrmIndexFind(TdtmIndex& AIndex, QWidget* AParent)
     : TKdvThemeForm(AParent), FIndex(AIndex) {
@@ -87,9 +88,16 @@ TfrmIndexFind::TfrmIndexFind(TdtmIndex& AIndex, QWidget* AParent)
     resize(640, 420);
 }
 
-void TfrmIndexFind::SetCriteria(const QHash<QString, QVariant>& AValues) {
+void TfrmIndexFind::SetValues(const QHash<QString, QVariant>& AValues) {
+    FKnown = AValues;
     for (const auto& [field, editor] : FCriteria)
         SetFieldEditorValue(editor, *field, AValues.value(QLatin1String(field->Column)));
+}
+
+bool TfrmIndexFind::HasCriteria() const {
+    const QHash<QString, QVariant> values = criteria();
+    return std::any_of(values.cbegin(), values.cend(),
+                       [](const QVariant& AValue) { return !AValue.isNull(); });
 }
 
 QHash<QString, QVariant> TfrmIndexFind::criteria() const {
@@ -131,7 +139,9 @@ void TfrmIndexFind::btnOKClick() {
 void TfrmIndexFind::btnAddClick() {
     FIndex.NewEntry();
     TfrmIndexRecord record(FIndex, this);
-    record.SetValues(criteria());
+    QHash<QString, QVariant> values = FKnown;
+    values.insert(criteria());
+    record.SetValues(values);
     if (record.exec() != QDialog::Accepted)
         return;
     FNumber = record.Number();

@@ -15,15 +15,18 @@ class TVqDataSetModel;
 class TdtmIndex;
 struct TIndexField;
 
-// Finds an entry of an index by its search boxes (names from their start or by sound, dates by
-// the day) and picks it (OK or a double click), or adds a new one.
+// Finds an entry of an index by its search boxes (text from its start, names also by sound, dates
+// by the day) and picks it (OK or a double click), or adds a new one.
 class TfrmIndexFind : public TKdvThemeForm {
     Q_OBJECT
 public:
     TfrmIndexFind(TdtmIndex& AIndex, QWidget* AParent = nullptr);
 
-    // Fills the search boxes by column.
-    void SetCriteria(const QHash<QString, QVariant>& AValues);
+    // What is known of the entry sought, by column: the search boxes show theirs, and an entry
+    // added from here starts from all of them (the boxes' values winning).
+    void SetValues(const QHash<QString, QVariant>& AValues);
+    // True when a search box holds something to search for.
+    bool HasCriteria() const;
     // The number of the entry picked or added; empty until then.
     const QString& Number() const { return FNumber; }
 
@@ -37,6 +40,7 @@ private:
 
     TdtmIndex& FIndex;
     QList<QPair<const TIndexField*, QWidget*>> FCriteria;
+    QHash<QString, QVariant> FKnown;
     QCheckBox* ckSoundex;
     QPushButton* btnSearch;
     QTableView* grdFound;

@@ -9,9 +9,15 @@
 constexpr int IndexLinkResultSize = 25;
 
 // The business details that MasterBusinessLink takes after the MBI number: the business name,
-// thirteen further details, the MBI number again and three further details.
+// thirteen further details (address, city, state, zip and phone first), the MBI number again
+// and three further details.
 constexpr int BusinessLinkDetailCount = 18;
 constexpr int BusinessDetailName = 0;
+constexpr int BusinessDetailAddress = 1;
+constexpr int BusinessDetailCity = 2;
+constexpr int BusinessDetailState = 3;
+constexpr int BusinessDetailZip = 4;
+constexpr int BusinessDetailPhone = 5;
 constexpr int BusinessDetailMbiNo = 14;
 
 extern "C" {

@@ -7,9 +7,11 @@
 
 #include <QDate>
 #include <QFile>
+#include <QMap>
 #include <QSqlField>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <functional>
 #include <gtest/gtest.h>
 
 namespace {
@@ -163,39 +165,98 @@ TEST(Schema, UpgradeStepsRunOnceInOrder) {
     EXPECT_LT(site.Db().TableRecord("PAWN_FRM").indexOf("NOTE2"), 0);
 }
 
-// The index definitions of a table as the engine reports them, sorted.
-QStringList IndexDefinitions(TTestSite& ASite, const QString& ATable) {
-    QSqlQuery q = ASite.Db().RunSql(
-        ASite.Engine() == TVqEngine::SQLite
-            ? QStringLiteral("SELECT sql FROM sqlite_master WHERE type = 'index' AND sql IS NOT "
-                             "NULL AND tbl_name = :t")
-            : QStringLiteral("SELECT indexdef FROM pg_indexes WHERE tablename = lower(:t)"),
-        {ATable});
-    QStringList definitions;
-    while (q.next())
-        definitions.append(q.value(0).toString());
-    definitions.sort();
-    return definitions;
+// Every declared table as the engine reports it: its columns in order, then its index
+// definitions sorted.
+QMap<QString, QStringList> SiteShape(TTestSite& ASite) {
+    const bool sqlite = ASite.Engine() == TVqEngine::SQLite;
+    QMap<QString, QStringList> shape;
+    for (const auto& table : TVqSchema::Current().Tables()) {
+        QStringList& described = shape[table.Name];
+        QSqlQuery columns = ASite.Db().RunSql(
+            sqlite ? QStringLiteral("SELECT name, type, \"notnull\", dflt_value FROM "
+                                    "pragma_table_info(:t) ORDER BY cid")
+                   : QStringLiteral("SELECT column_name, data_type, character_maximum_length, "
+                                    "collation_name, is_nullable, column_default FROM "
+                                    "information_schema.columns WHERE table_name = lower(:t) "
+                                    "ORDER BY ordinal_position"),
+            {table.Name});
+        while (columns.next()) {
+            QStringList column;
+            for (int i = 0; i < columns.record().count(); ++i)
+                column.append(columns.value(i).toString());
+            described.append(column.join(u' '));
+        }
+        QSqlQuery indexes = ASite.Db().RunSql(
+            sqlite ? QStringLiteral("SELECT sql FROM sqlite_master WHERE type = 'index' AND sql IS "
+                                    "NOT NULL AND tbl_name = :t")
+                   : QStringLiteral("SELECT indexdef FROM pg_indexes WHERE tablename = lower(:t)"),
+            {table.Name});
+        QStringList definitions;
+        while (indexes.next())
+            definitions.append(indexes.value(0).toString());
+        definitions.sort();
+        described += definitions;
+    }
+    return shape;
 }
 
-// A site of the first version (ticket search indexes without the list's sort keys) becomes the
-// same as a new one.
-TEST(Schema, UpgradeFromTheFirstVersion) {
+// Each step undone, newest first: applied to a new site down to a version, they give a site of
+// that version.
+const struct {
+    int Version;
+    std::function<void(TTestSite&)> Undo;
+} UndoneSteps[] = {
+    {3,
+     [](TTestSite& ASite) {
+         // Businesses without address, city, state, zip and phone.
+         const QStringList added{"ADDRESS", "CITY", "STATE", "ZIP", "PHONE"};
+         TVqTableDecl businesses = *TVqSchema::Current().FindTable("MBI");
+         businesses.Columns.removeIf(
+             [&](const TVqColumnDecl& AColumn) { return added.contains(AColumn.Name); });
+         businesses.Indexes.removeIf(
+             [&](const TVqIndexDecl& AIndex) { return added.contains(AIndex.Columns.first()); });
+         ASite.Exec("DROP TABLE MBI");
+         for (const QString& statement :
+              TVqSchema::CreateTableStatements(businesses, ASite.Engine()))
+             ASite.Db().ExecNative(statement);
+     }},
+    {2,
+     [](TTestSite& ASite) {
+         // Ticket search indexes without the ticket list's sort keys.
+         TVqTableDecl tickets = *TVqSchema::Current().FindTable("PAWN_FRM");
+         for (TVqIndexDecl& index : tickets.Indexes)
+             index.Covering.clear();
+         for (const QString& statement :
+              TVqSchema::DropIndexStatements(tickets, ASite.Engine()) +
+                  TVqSchema::CreateIndexStatements(tickets, ASite.Engine()))
+             ASite.Db().ExecNative(statement);
+     }},
+};
+
+// A site of every earlier version becomes the same as a new one.
+TEST(Schema, UpgradeFromEachEarlierVersion) {
     TTestSite fresh;
     fresh.CreateSchema();
-    TTestSite old;
-    old.CreateSchema();
-    TVqTableDecl first = *TVqSchema::Current().FindTable("PAWN_FRM");
-    for (TVqIndexDecl& index : first.Indexes)
-        index.Covering.clear();
-    for (const QString& statement : TVqSchema::DropIndexStatements(first, old.Engine()) +
-                                        TVqSchema::CreateIndexStatements(first, old.Engine()))
-        old.Db().ExecNative(statement);
-    old.Exec("UPDATE SchemaVersion SET Version = 1");
-    ASSERT_NE(IndexDefinitions(old, "PAWN_FRM"), IndexDefinitions(fresh, "PAWN_FRM"));
-    EXPECT_EQ(UpgradeSiteSchema(old.Db()), 1);
-    EXPECT_EQ(SiteSchemaVersion(old.Db()), TVqSchema::Version());
-    EXPECT_EQ(IndexDefinitions(old, "PAWN_FRM"), IndexDefinitions(fresh, "PAWN_FRM"));
+    const QMap<QString, QStringList> wanted = SiteShape(fresh);
+    for (int version = TVqSchema::Version() - 1; version >= 1; --version) {
+        TTestSite old;
+        old.CreateSchema();
+        for (const auto& step : UndoneSteps)
+            if (step.Version > version)
+                step.Undo(old);
+        old.Db().ExecSQL("UPDATE SchemaVersion SET Version = :v", {version});
+        ASSERT_TRUE(SiteShape(old) != wanted) << version;
+        EXPECT_EQ(UpgradeSiteSchema(old.Db()), TVqSchema::Version() - version) << version;
+        EXPECT_EQ(SiteSchemaVersion(old.Db()), TVqSchema::Version());
+        const QMap<QString, QStringList> upgraded = SiteShape(old);
+        for (auto table = wanted.cbegin(); table != wanted.cend(); ++table)
+            EXPECT_EQ(upgraded.value(table.key()), table.value())
+                << table.key().toStdString() << " from version " << version;
+    }
+    // Only declared columns are added.
+    EXPECT_THROW(TVqSchema::AddColumnStatements(*TVqSchema::Current().FindTable("MBI"),
+                                                {"NO_SUCH_COLUMN"}, fresh.Engine()),
+                 EVqError);
 }
 
 TEST(Schema, AnEmptyDatabaseHasNoSiteToUpgrade) {

@@ -8,6 +8,7 @@
 
 #include <QAbstractItemModel>
 #include <QLibrary>
+#include <QLineEdit>
 #include <QMainWindow>
 #include <QPushButton>
 #include <QTableView>
@@ -49,9 +50,12 @@ protected:
             "VALUES (:n, :l, :f, :d, 0, :k)",
             {ANumber, ALast, AFirst, QDateTime(ABorn, QTime()), QStringLiteral("KEY-") + ANumber});
     }
-    void Business(const char* ANumber, const char* AName) {
-        Site.Db().ExecSQL("INSERT INTO MBI (ORSKBID, BUSINESS, UniqueKey) VALUES (:n, :b, :k)",
-                          {ANumber, AName, QStringLiteral("KEY-") + ANumber});
+    // A business; AWhere holds its address, city, state, zip and phone, as far as given.
+    void Business(const char* ANumber, const char* AName, const QStringList& AWhere = {}) {
+        Site.Db().ExecSQL("INSERT INTO MBI (ORSKBID, BUSINESS, ADDRESS, CITY, STATE, ZIP, PHONE, "
+                          "UniqueKey) VALUES (:n, :b, :a, :c, :s, :z, :p, :k)",
+                          {ANumber, AName, AWhere.value(0), AWhere.value(1), AWhere.value(2),
+                           AWhere.value(3), AWhere.value(4), QStringLiteral("KEY-") + ANumber});
     }
     // The first column (the number) of every row the finder lists.
     static QStringList Found(QWidget* AFinder) {
@@ -73,6 +77,12 @@ protected:
         const QModelIndex cell = grid->model()->index(row, 1);
         grid->setCurrentIndex(cell);
         emit grid->doubleClicked(cell);
+    }
+    // Replaces the text of the line edit ABox as the user types it.
+    static void Type(QWidget* AWindow, const char* ABox, const QString& AText) {
+        auto* box = TModalDriver::Find<QLineEdit>(AWindow, ABox);
+        box->clear();
+        QTest::keyClicks(box, AText);
     }
     static QTableView* Grid(QWidget* AFinder) {
         return TModalDriver::Find<QTableView>(AFinder, "grdFound");

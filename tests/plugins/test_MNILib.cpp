@@ -16,11 +16,6 @@ protected:
                                                                      "Pawn Transaction", AResult);
         });
     }
-    static void Type(QWidget* AWindow, const char* ABox, const QString& AText) {
-        auto* box = TModalDriver::Find<QLineEdit>(AWindow, ABox);
-        box->clear();
-        QTest::keyClicks(box, AText);
-    }
     QStringList Stored(const char* ANumber) {
         QSqlQuery q = Site.Db().RunSql("SELECT LNAME, FNAME, DOB, RACE, SEX, UniqueKey FROM MNI "
                                        "WHERE ORSKID = :n",

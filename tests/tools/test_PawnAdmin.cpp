@@ -131,7 +131,19 @@ TEST(PawnAdmin, DemoDataIsRepeatableAndCoversWhatTheWindowsShow) {
                           .arg(table, q.value(0).toString(), q.value(1).toString(),
                                q.value(2).toString());
         }
+        QSqlQuery shops =
+            db.RunSql("SELECT ADDRESS, CITY, STATE, ZIP, PHONE FROM MBI ORDER BY ORSKBID");
+        while (shops.next())
+            for (int i = 0; i < 5; ++i)
+                digest += shops.value(i).toString() + u';';
         digests.append(digest);
+        // Every shop has its address and phone, and shops share towns.
+        EXPECT_EQ(QueryScalar(db, "SELECT COUNT(*) FROM MBI WHERE ADDRESS IS NULL OR CITY IS NULL "
+                                  "OR STATE IS NULL OR ZIP IS NULL OR PHONE IS NULL")
+                      .toInt(),
+                  0);
+        EXPECT_LT(QueryScalar(db, "SELECT COUNT(DISTINCT CITY) FROM MBI").toInt(),
+                  QueryScalar(db, "SELECT COUNT(*) FROM MBI").toInt());
         EXPECT_EQ(QueryScalar(db, "SELECT COUNT(*) FROM PAWN_FRM").toInt(), 300);
         EXPECT_EQ(QueryScalar(db, "SELECT COUNT(DISTINCT HITSTATUS) FROM PAWN_HIT").toInt(), 4);
         EXPECT_GT(QueryScalar(db, "SELECT COUNT(*) FROM vwvq_PurgablePawnRecords").toInt(), 0);

@@ -31,6 +31,18 @@ const char* const Shops[] = {"FIRST STREET PAWN",    "GOLD AND SILVER EXCHANGE",
                              "EASTSIDE PAWN",        "LUCKY DOLLAR PAWN",
                              "MAIN STREET BUY SELL", "SOUTH END LOANS",
                              "VALLEY PAWN SHOP",     "WEST HILLS TRADERS"};
+// Towns of the shops, each with its state, the start of its zip codes and its area code.
+const struct Town {
+    const char* City;
+    const char* State;
+    const char* Zip;
+    const char* AreaCode;
+} Towns[] = {{"SPRINGFIELD", "IL", "627", "217"},
+             {"RIVERTON", "WY", "825", "307"},
+             {"LAKEWOOD", "CO", "802", "303"},
+             {"FAIRVIEW", "TN", "370", "615"}};
+const char* const Streets[] = {"MAIN ST",  "OAK AVE",  "FIRST ST",  "MARKET ST",
+                               "RIVER RD", "BROADWAY", "PARK BLVD", "HIGHLAND AVE"};
 const char* const TransactionTypes[] = {"PAWN", "PAWN", "PAWN", "BUY", "SELL", "TRADE", "LOAN"};
 const char* const Races[] = {"W", "W", "W", "B", "B", "A", "I", "U"};
 
@@ -96,7 +108,10 @@ public:
     }
 
 private:
-    int pick(int ACount) { return std::uniform_int_distribution<int>(0, ACount - 1)(FRandom); }
+    static int pick(std::mt19937_64& ARandom, int ACount) {
+        return std::uniform_int_distribution<int>(0, ACount - 1)(ARandom);
+    }
+    int pick(int ACount) { return pick(FRandom, ACount); }
     bool chance(double AProbability) {
         return std::uniform_real_distribution<double>(0, 1)(FRandom) < AProbability;
     }
@@ -106,12 +121,13 @@ private:
             hex += QString::number(quint64(FRandom()), 16).rightJustified(16, QLatin1Char('0'));
         return HexToBase64Key(hex.toUpper());
     }
-    QString digits(int ACount) {
+    static QString digits(std::mt19937_64& ARandom, int ACount) {
         QString s;
         for (int i = 0; i < ACount; ++i)
-            s += QChar(u'0' + pick(10));
+            s += QChar(u'0' + pick(ARandom, 10));
         return s;
     }
+    QString digits(int ACount) { return digits(FRandom, ACount); }
     QString time() {
         return QStringLiteral("%1:%2")
             .arg(8 + pick(12), 2, 10, QLatin1Char('0'))
@@ -167,11 +183,27 @@ private:
     }
 
     void shops() {
-        TVqBulkInsert mbi(FDb, "MBI", {"UniqueKey", "ORSKBID", "BUSINESS"});
+        TVqBulkInsert mbi(
+            FDb, "MBI",
+            {"UniqueKey", "ORSKBID", "BUSINESS", "ADDRESS", "CITY", "STATE", "ZIP", "PHONE"});
+        // The addresses come from a stream of their own, so that the rows made after the shops
+        // stay what the seed gave them without addresses.
+        std::mt19937_64 places(FOptions.Seed);
         for (int i = 0; i < int(std::size(Shops)); ++i) {
             FShops.append({QStringLiteral("B%1").arg(i + 1, 6, 10, QLatin1Char('0')),
                            QLatin1String(Shops[i])});
-            mbi.Add({key(), FShops.last().Number, FShops.last().Name});
+            const Town& town = Towns[pick(places, std::size(Towns))];
+            const QString address =
+                QStringLiteral("%1 %2")
+                    .arg(100 + pick(places, 9900))
+                    .arg(QLatin1String(Streets[pick(places, std::size(Streets))]));
+            const QString exchange = digits(places, 3);
+            const QString phone =
+                QStringLiteral("(%1) %2-%3")
+                    .arg(QLatin1String(town.AreaCode), exchange, digits(places, 4));
+            mbi.Add({key(), FShops.last().Number, FShops.last().Name, address,
+                     QLatin1String(town.City), QLatin1String(town.State),
+                     QLatin1String(town.Zip) + digits(places, 2), phone});
         }
         mbi.Flush();
         registerShops();

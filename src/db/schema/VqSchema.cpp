@@ -4,6 +4,7 @@
 #include "VqServerFunctions.h"
 
 #include <QRegularExpression>
+#include <algorithm>
 
 namespace {
 TVqColumnDecl column(const QString& AName, TVqColumnType AType, int ASize = 0) {
@@ -56,6 +57,15 @@ QString columnType(const TVqColumnDecl& AColumn, TVqEngine AEngine) {
         return pg ? QStringLiteral("BYTEA") : QStringLiteral("BLOB");
     }
     return QString();
+}
+
+QString columnDefinition(const TVqColumnDecl& AColumn, TVqEngine AEngine) {
+    QString definition = quoted(AColumn.Name, AEngine) + u' ' + columnType(AColumn, AEngine);
+    if (AColumn.NotNull)
+        definition += QStringLiteral(" NOT NULL");
+    if (!AColumn.Default.isEmpty())
+        definition += QStringLiteral(" DEFAULT ") + AColumn.Default;
+    return definition;
 }
 
 QString indexName(const TVqTableDecl& ATable, const TVqIndexDecl& AIndex) {
@@ -201,7 +211,7 @@ const TVqSchema& TVqSchema::Current() {
 }
 
 int TVqSchema::Version() {
-    return 2;
+    return 3;
 }
 
 const TVqTableDecl* TVqSchema::FindTable(const QString& AName) const {
@@ -213,14 +223,8 @@ const TVqTableDecl* TVqSchema::FindTable(const QString& AName) const {
 
 QStringList TVqSchema::CreateTableStatements(const TVqTableDecl& ATable, TVqEngine AEngine) {
     QStringList parts;
-    for (const auto& c : ATable.Columns) {
-        QString part = quoted(c.Name, AEngine) + u' ' + columnType(c, AEngine);
-        if (c.NotNull)
-            part += QStringLiteral(" NOT NULL");
-        if (!c.Default.isEmpty())
-            part += QStringLiteral(" DEFAULT ") + c.Default;
-        parts.append(part);
-    }
+    for (const auto& c : ATable.Columns)
+        parts.append(columnDefinition(c, AEngine));
     if (!ATable.PrimaryKey.isEmpty()) {
         QStringList key;
         for (const auto& c : ATable.PrimaryKey)
@@ -236,6 +240,32 @@ QStringList TVqSchema::CreateIndexStatements(const TVqTableDecl& ATable, TVqEngi
     QStringList statements;
     for (const auto& index : ATable.Indexes)
         statements += indexStatements(ATable, index, AEngine);
+    return statements;
+}
+
+QStringList TVqSchema::AddColumnStatements(const TVqTableDecl& ATable, const QStringList& AColumns,
+                                           TVqEngine AEngine) {
+    QStringList statements;
+    for (const QString& name : AColumns) {
+        const auto column = std::find_if(
+            ATable.Columns.cbegin(), ATable.Columns.cend(), [&](const TVqColumnDecl& AColumn) {
+                return AColumn.Name.compare(name, Qt::CaseInsensitive) == 0;
+            });
+        if (column == ATable.Columns.cend())
+            throw EVqError(QStringLiteral("%1 has no column %2").arg(ATable.Name, name));
+        statements.append(QStringLiteral("ALTER TABLE %1 ADD COLUMN %2")
+                              .arg(ATable.Name, columnDefinition(*column, AEngine)));
+    }
+    // An index that names a new column cannot exist yet.
+    const auto usesAdded = [&](const TVqIndexDecl& AIndex) {
+        return std::any_of(AColumns.cbegin(), AColumns.cend(), [&](const QString& AName) {
+            return AIndex.Columns.contains(AName, Qt::CaseInsensitive) ||
+                   AIndex.Covering.contains(AName, Qt::CaseInsensitive);
+        });
+    };
+    for (const auto& index : ATable.Indexes)
+        if (usesAdded(index))
+            statements += indexStatements(ATable, index, AEngine);
     return statements;
 }
 

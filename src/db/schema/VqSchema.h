@@ -112,6 +112,10 @@ public:
     static QStringList CreateTableStatements(const TVqTableDecl& ATable, TVqEngine AEngine);
     // A table's indexes alone: bulk loads drop them first and build them once at the end.
     static QStringList CreateIndexStatements(const TVqTableDecl& ATable, TVqEngine AEngine);
+    // What adds the named columns of ATable to a site whose table lacks them, with the indexes
+    // that use them. Raises when the declaration has no such column.
+    static QStringList AddColumnStatements(const TVqTableDecl& ATable, const QStringList& AColumns,
+                                           TVqEngine AEngine);
     static QStringList DropIndexStatements(const TVqTableDecl& ATable, TVqEngine AEngine);
     static QString CreateViewStatement(const TVqViewDecl& AView, TVqEngine AEngine);
 

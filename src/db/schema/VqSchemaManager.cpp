@@ -28,6 +28,15 @@ const QList<TVqMigration>& SchemaMigrations() {
                       TVqSchema::CreateIndexStatements(tickets, ADatabase.Engine()))
                  ADatabase.ExecNative(statement);
          }},
+        {3,
+         QStringLiteral("Businesses have an address, city, state, zip and phone; searched by city"),
+         [](TVqSQLDatabase& ADatabase) {
+             const TVqTableDecl& businesses =
+                 *TVqSchema::Current().FindTable(QStringLiteral("MBI"));
+             for (const QString& statement : TVqSchema::AddColumnStatements(
+                      businesses, {"ADDRESS", "CITY", "STATE", "ZIP", "PHONE"}, ADatabase.Engine()))
+                 ADatabase.ExecNative(statement);
+         }},
     };
     return steps;
 }

@@ -10,11 +10,14 @@ QList<TVqTableDecl> RecordsTables() {
          {"UniqueKey"},
          {SearchIndex("ORSKID"), SearchIndex("LNAME"), SoundexIndex("LNAME"),
           SearchIndex("FNAME")}},
-        // A business of the master business index; pawn shops are registered from here.
+        // A business of the master business index; pawn shops are registered from here. The
+        // address and phone came later and stay last, where an upgraded site has them too.
         {"MBI",
-         {Text("ORSKBID", 15), Text("BUSINESS", 30), NotNull(Key("UniqueKey"))},
+         {Text("ORSKBID", 15), Text("BUSINESS", 30), NotNull(Key("UniqueKey")), Text("ADDRESS", 40),
+          Text("CITY", 25), Text("STATE", 2), Text("ZIP", 10), Text("PHONE", 15)},
          {"UniqueKey"},
-         {SearchIndex("ORSKBID"), SearchIndex("BUSINESS"), SoundexIndex("BUSINESS")}},
+         {SearchIndex("ORSKBID"), SearchIndex("BUSINESS"), SoundexIndex("BUSINESS"),
+          SearchIndex("CITY")}},
         // An offense report, printed from a hit by its number.
         {"OFFENSE",
          {NotNull(Key("UNIQUEKEY")), Text("REPORTNO", 15), Text("AGENCY", 4),

@@ -647,6 +647,11 @@ CREATE TABLE MBI (
   "orskbid" VARCHAR(15) COLLATE vq_nocase,
   "business" VARCHAR(30) COLLATE vq_nocase,
   "uniquekey" VARCHAR(22) NOT NULL,
+  "address" VARCHAR(40) COLLATE vq_nocase,
+  "city" VARCHAR(25) COLLATE vq_nocase,
+  "state" VARCHAR(2) COLLATE vq_nocase,
+  "zip" VARCHAR(10) COLLATE vq_nocase,
+  "phone" VARCHAR(15) COLLATE vq_nocase,
   PRIMARY KEY ("uniquekey")
 );
 
@@ -659,6 +664,10 @@ CREATE INDEX sx_mbi_business ON MBI ("business");
 CREATE INDEX sx_mbi_business_like ON MBI ((upper("business")) COLLATE "C");
 
 CREATE INDEX snx_mbi_business ON MBI ((SOUNDEX("business")));
+
+CREATE INDEX sx_mbi_city ON MBI ("city");
+
+CREATE INDEX sx_mbi_city_like ON MBI ((upper("city")) COLLATE "C");
 
 CREATE TABLE OFFENSE (
   "uniquekey" VARCHAR(22) NOT NULL,
