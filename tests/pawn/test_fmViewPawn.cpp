@@ -24,6 +24,7 @@
 #include <QPushButton>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <QTabWidget>
 #include <QTableView>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -123,6 +124,12 @@ TEST_F(TicketWindow, LimitedUsersSeeEverythingButChangeNothing) {
         EXPECT_TRUE(Find<QPushButton>(window.get(), name)->isEnabled()) << name;
     EXPECT_FALSE(window->findChild<QAction*>("miHeader")->isEnabled());
     EXPECT_TRUE(window->findChild<QAction*>("miPrint")->isEnabled());
+    // No attachment rights: no Attachments tab.
+    auto* tabs = Find<QTabWidget>(window.get(), "pcPawn");
+    EXPECT_FALSE(tabs->isTabVisible(tabs->indexOf(Find<QWidget>(window.get(), "tsAttachments"))));
+    EXPECT_FALSE(window->findChild<QAction*>("miAttachments")->isVisible());
+    EXPECT_FALSE(window->AttachmentsEditingEnabled());
+    EXPECT_EQ(window->AttachmentsAccessDelete(), 0);
     window->btnHeaderClick();
     EXPECT_FALSE(Find<QGroupBox>(window.get(), "pnlHeader")->isEnabled());
     EXPECT_EQ(Pawn->tblPawnView.State(), TDataSetState::dsBrowse);
@@ -146,6 +153,11 @@ TEST_F(TicketWindow, TicketInfoLocksTheRowAndEscapeLeavesTheEditPending) {
     SignIn();
     auto window = Open(Number);
     EXPECT_EQ(LastEntry(), "|||||");
+    auto* tabs = Find<QTabWidget>(window.get(), "pcPawn");
+    window->findChild<QAction*>("miAttachments")->trigger();
+    EXPECT_EQ(tabs->currentWidget()->objectName(), "tsAttachments");
+    EXPECT_TRUE(window->AttachmentsEditingEnabled());
+    EXPECT_EQ(window->AttachmentsAccessDelete(), 2);
     Find<QPushButton>(window.get(), "btnHeader")->click();
     EXPECT_TRUE(Find<QGroupBox>(window.get(), "pnlHeader")->isEnabled());
     EXPECT_EQ(Pawn->tblPawnView.State(), TDataSetState::dsEdit);
