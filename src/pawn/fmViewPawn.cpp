@@ -484,29 +484,20 @@ void TfrmViewPawn::refreshTicket() {
     activateWindow();
 }
 
-void TfrmViewPawn::btnLinkPersonClick() {
+void TfrmViewPawn::linkIndex(const QString& ANumberField,
+                             const std::function<QString(const QString&)>& ALibrary,
+                             const std::function<void(const QString&)>& AChosen) {
     pcPawn->setCurrentWidget(tsTicket);
     if (Ticket().IsEmpty())
         return;
     try {
-        const QString linked = Ticket().FieldByName(QStringLiteral("ORSKID"))->AsString().trimmed();
+        const QString linked = Ticket().FieldByName(ANumberField)->AsString().trimmed();
         if (!linked.isEmpty()) {
-            // The person is shown (and may be corrected) in the name index; the ticket stays.
-            MasterNameIndex_Linked(linked, xsUser, LinkModule);
+            // Shown (and perhaps corrected) in the index; the ticket stays as it is.
+            ALibrary(linked);
         } else if (xsUserAccess == AccessFull) {
-            const QString number = MasterNameIndex_Linked(QString(), xsUser, LinkModule);
-            if (!number.isEmpty()) {
-                TVqMSQuery& person = dtmMNI()->tblMNI;
-                TdtmPawn::ReopenWithParameter(person, QStringLiteral("MniNo"), number);
-                QList<QPair<QString, QString>> fields;
-                for (const QString& field : PersonFields)
-                    fields.append({field, field});
-                if (copyLink(person, fields) && !person.IsEmpty() &&
-                    person.FieldByName(QStringLiteral("I_REGSXPR"))->AsBoolean())
-                    Prompts().warning(QStringLiteral(
-                        "Person is a registered sexual predator.  Verify address and contact "
-                        "appropriate authorities if necessary."));
-            }
+            if (const QString number = ALibrary(QString()); !number.isEmpty())
+                AChosen(number);
         }
     } catch (const EVqError& e) {
         Prompts().error(e.Message());
@@ -514,29 +505,39 @@ void TfrmViewPawn::btnLinkPersonClick() {
     refreshTicket();
 }
 
+void TfrmViewPawn::btnLinkPersonClick() {
+    linkIndex(
+        QStringLiteral("ORSKID"),
+        [this](const QString& ANumber) {
+            return MasterNameIndex_Linked(ANumber, xsUser, LinkModule);
+        },
+        [this](const QString& ANumber) {
+            TVqMSQuery& person = dtmMNI()->tblMNI;
+            TdtmPawn::ReopenWithParameter(person, QStringLiteral("MniNo"), ANumber);
+            QList<QPair<QString, QString>> fields;
+            for (const QString& field : PersonFields)
+                fields.append({field, field});
+            if (copyLink(person, fields) && !person.IsEmpty() &&
+                person.FieldByName(QStringLiteral("I_REGSXPR"))->AsBoolean())
+                Prompts().warning(QStringLiteral(
+                    "Person is a registered sexual predator.  Verify address and contact "
+                    "appropriate authorities if necessary."));
+        });
+}
+
 void TfrmViewPawn::btnLinkBusClick() {
-    pcPawn->setCurrentWidget(tsTicket);
-    if (Ticket().IsEmpty())
-        return;
-    try {
-        const QString linked =
-            Ticket().FieldByName(QStringLiteral("BORSKBID"))->AsString().trimmed();
-        if (!linked.isEmpty()) {
-            MasterBusinessIndex_Linked(linked, xsUser, LinkModule);
-        } else if (xsUserAccess == AccessFull) {
-            const QString number = MasterBusinessIndex_Linked(QString(), xsUser, LinkModule);
-            if (!number.isEmpty()) {
-                TVqMSQuery& business = dtmMNI()->tblMBI;
-                TdtmPawn::ReopenWithParameter(business, QStringLiteral("MbiNo"), number);
-                if (copyLink(business, {{QStringLiteral("BORSKBID"), QStringLiteral("ORSKBID")},
-                                        {QStringLiteral("BBUSINESS"), QStringLiteral("BUSINESS")}}))
-                    xbModified = true;
-            }
-        }
-    } catch (const EVqError& e) {
-        Prompts().error(e.Message());
-    }
-    refreshTicket();
+    linkIndex(
+        QStringLiteral("BORSKBID"),
+        [this](const QString& ANumber) {
+            return MasterBusinessIndex_Linked(ANumber, xsUser, LinkModule);
+        },
+        [this](const QString& ANumber) {
+            TVqMSQuery& business = dtmMNI()->tblMBI;
+            TdtmPawn::ReopenWithParameter(business, QStringLiteral("MbiNo"), ANumber);
+            if (copyLink(business, {{QStringLiteral("BORSKBID"), QStringLiteral("ORSKBID")},
+                                    {QStringLiteral("BBUSINESS"), QStringLiteral("BUSINESS")}}))
+                xbModified = true;
+        });
 }
 
 void TfrmViewPawn::clearLink(const QString& AQuestion, const QStringList& AFields) {

@@ -4,6 +4,7 @@
 #include "utReportOutput.h"
 
 #include <QMap>
+#include <functional>
 
 class QAction;
 class QComboBox;
@@ -79,6 +80,12 @@ private:
     // Copies AFields of the person or business ASource just read into the ticket row (in edit
     // state) and posts it; false when the row could not be locked or written.
     bool copyLink(const TVqMSQuery& ASource, const QList<QPair<QString, QString>>& AFields);
+    // Shows the party whose number is in ANumberField through its index library (ALibrary with
+    // the number); without one, users with full access pick or add one there (ALibrary with no
+    // number) and AChosen links the number that comes back.
+    void linkIndex(const QString& ANumberField,
+                   const std::function<QString(const QString&)>& ALibrary,
+                   const std::function<void(const QString&)>& AChosen);
     // Shows the ticket row as the table holds it now and gives the window the focus back.
     void refreshTicket();
     // Clears the fields of a link after the user agreed, then posts and marks the window changed.

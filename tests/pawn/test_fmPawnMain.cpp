@@ -1,13 +1,8 @@
-#include "ModalDriver.h"
+#include "PawnModules.h"
 #include "QtPrinters.h"
-#include "ScriptedPrompts.h"
-#include "SeededSite.h"
 #include "VqDBLib.h"
 #include "VqSystemInfo.h"
 #include "VqVersion.h"
-#include "dmAccess.h"
-#include "dmMastCfg.h"
-#include "dmPawn.h"
 #include "fmPawnMain.h"
 #include "fraPawnSearch.h"
 #include "utControlNumber.h"
@@ -30,24 +25,10 @@
 namespace {
 const QString Blanks(15, u' ');
 
-// The modules the main window works with, on a demo site whose desktop user signs in through
-// the operating system.
-class MainWindow : public ::testing::Test {
+// The main window over the pawn modules.
+class MainWindow : public PawnModules {
 protected:
-    explicit MainWindow(int ATickets = 10) : Site(ATickets, true) {
-        Access = std::make_unique<TdtmAccess>();
-        Access->SetInvalidLoginSeconds(0);
-        MastCfg = std::make_unique<TdtmMastCfg>();
-        MastCfg->SetSignedInUser(Access.get());
-        Pawn = std::make_unique<TdtmPawn>();
-    }
-    ~MainWindow() override {
-        Pawn.reset();
-        MastCfg.reset();
-        Access.reset();
-    }
-    // Turns the operating-system sign-in off, so the dialog asks.
-    void DialogSignIn() { Site.Db().ExecSQL("UPDATE Users SET UseWindowsAuthentication = 0"); }
+    explicit MainWindow(int ATickets = 10) : PawnModules(ATickets) {}
     QString Panel(TfrmPawnMain& AWindow, int ANumber) {
         return AWindow.findChild<QLabel*>(QStringLiteral("StatusPanel%1").arg(ANumber))->text();
     }
@@ -61,13 +42,6 @@ protected:
         auto* tabs = AWindow.findChild<QTabWidget*>("pcPawn");
         return tabs->isTabVisible(tabs->indexOf(AWindow.findChild<QWidget*>(AName)));
     }
-
-    TSeededSite Site;
-    TScriptedPrompts Prompts;
-    TModalDriver Driver;
-    std::unique_ptr<TdtmAccess> Access;
-    std::unique_ptr<TdtmMastCfg> MastCfg;
-    std::unique_ptr<TdtmPawn> Pawn;
 };
 
 TEST_F(MainWindow, FullAccessUserGetsEveryTabAndTheirLastEntryRecord) {

@@ -1,14 +1,8 @@
-#include "ModalDriver.h"
+#include "PawnModules.h"
 #include "QtPrinters.h"
-#include "ScriptedPrompts.h"
-#include "SeededSite.h"
 #include "VqDBLib.h"
 #include "VqField.h"
 #include "VqRecordLock.h"
-#include "dmAccess.h"
-#include "dmMNI.h"
-#include "dmMastCfg.h"
-#include "dmPawn.h"
 #include "fmPawnMain.h"
 #include "fmViewPawn.h"
 #include "fraPawnSearch.h"
@@ -31,15 +25,9 @@
 
 namespace {
 // The ticket window over a demo site, opened from a signed-in main window.
-class TicketWindow : public ::testing::Test {
+class TicketWindow : public PawnModules {
 protected:
-    TicketWindow() : Site(10, true) {
-        Access = std::make_unique<TdtmAccess>();
-        Access->SetInvalidLoginSeconds(0);
-        MastCfg = std::make_unique<TdtmMastCfg>();
-        MastCfg->SetSignedInUser(Access.get());
-        Pawn = std::make_unique<TdtmPawn>();
-        MNI = std::make_unique<TdtmMNI>();
+    TicketWindow() {
         // A ticket with a shop, a customer and items.
         Number = QueryScalar(Site.Db(), "SELECT MIN(f.PAWNTICKNO) FROM PAWN_FRM f WHERE "
                                         "f.BORSKBID IS NOT NULL AND f.ORSKID IS NOT NULL AND "
@@ -47,17 +35,11 @@ protected:
                                         "f.PAWNTICKNO)")
                      .toString();
     }
-    ~TicketWindow() override {
-        Main.reset();
-        MNI.reset();
-        Pawn.reset();
-        MastCfg.reset();
-        Access.reset();
-    }
+    ~TicketWindow() override { Main.reset(); }
     // Signs in (the desktop user has full access; ALimited signs in as the limited demo user).
     void SignIn(bool ALimited = false) {
         if (ALimited) {
-            Site.Db().ExecSQL("UPDATE Users SET UseWindowsAuthentication = 0");
+            DialogSignIn();
             Driver.Then(SignInStep("DEMO_LA", TSeededSite::LimitedPassword()));
         }
         Main = std::make_unique<TfrmPawnMain>();
@@ -92,13 +74,6 @@ protected:
                            {ANumber});
     }
 
-    TSeededSite Site;
-    TScriptedPrompts Prompts;
-    TModalDriver Driver;
-    std::unique_ptr<TdtmAccess> Access;
-    std::unique_ptr<TdtmMastCfg> MastCfg;
-    std::unique_ptr<TdtmPawn> Pawn;
-    std::unique_ptr<TdtmMNI> MNI;
     std::unique_ptr<TfrmPawnMain> Main;
     QString Number;
 };
