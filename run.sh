@@ -9,6 +9,9 @@ if [ ! -d demo ]; then
     # Nobody signs in as ADMIN on the demo site: its password is random and kept nowhere.
     printf 'Demo%010d\n' "$(od -An -N4 -tu4 /dev/urandom | tr -d ' ')" |
         build/tools/pawn-admin/pawn-admin init --site demo --demo --admin-password-file /dev/stdin
+else
+    # A demo site made by an older build gets the schema this build expects.
+    build/tools/pawn-admin/pawn-admin upgrade --config demo/Velqora.Cfg/Velqora.ini
 fi
 # The program loads its report and link libraries from the site's library folder.
 mkdir -p demo/Lib
