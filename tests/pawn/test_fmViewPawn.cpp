@@ -119,7 +119,9 @@ TEST_F(TicketWindow, LimitedUsersSeeEverythingButChangeNothing) {
     });
     QTest::keyClick(Find<QTableView>(window.get(), "DBGridProp"), Qt::Key_Return);
     EXPECT_TRUE(editorShown);
-    EXPECT_TRUE(window->close());
+    // Escape in the item grid closes the window as Exit does.
+    QTest::keyClick(Find<QTableView>(window.get(), "DBGridProp"), Qt::Key_Escape);
+    EXPECT_FALSE(window->isVisible());
     EXPECT_EQ(LastEntry(), before);
     EXPECT_TRUE(Prompts.Shown().isEmpty());
 }
