@@ -245,6 +245,13 @@ TEST(Schema, UpgradeFromEachEarlierVersion) {
             if (step.Version > version)
                 step.Undo(old);
         old.Db().ExecSQL("UPDATE SchemaVersion SET Version = :v", {version});
+        // Two agencies number tickets; one already numbers persons.
+        for (const char* counter : {"PWN|AAA|7", "PWN|BBB|1", "MNI|BBB|5"}) {
+            const QStringList v = QString(counter).split('|');
+            old.Db().ExecSQL("INSERT INTO CfgNextNumber (TYPE, AGENCY, YEAR, ServerKey, "
+                             "NextNumber, UniqueKey) VALUES (:t, :a, 2026, '', :n, :k)",
+                             {v[0], v[1], v[2].toInt(), v[0] + v[1]});
+        }
         ASSERT_TRUE(SiteShape(old) != wanted) << version;
         EXPECT_EQ(UpgradeSiteSchema(old.Db()), TVqSchema::Version() - version) << version;
         EXPECT_EQ(SiteSchemaVersion(old.Db()), TVqSchema::Version());
@@ -252,6 +259,15 @@ TEST(Schema, UpgradeFromEachEarlierVersion) {
         for (auto table = wanted.cbegin(); table != wanted.cend(); ++table)
             EXPECT_EQ(upgraded.value(table.key()), table.value())
                 << table.key().toStdString() << " from version " << version;
+        QSqlQuery counters = old.Db().RunSql("SELECT TYPE, AGENCY, NextNumber FROM CfgNextNumber "
+                                             "ORDER BY AGENCY, TYPE");
+        QStringList found;
+        while (counters.next())
+            found.append(counters.value(0).toString() + "|" + counters.value(1).toString() + "|" +
+                         counters.value(2).toString());
+        EXPECT_EQ(found, (QStringList{"MBI|AAA|1", "MNI|AAA|1", "PWN|AAA|7", "MBI|BBB|1",
+                                      "MNI|BBB|5", "PWN|BBB|1"}))
+            << version;
     }
     // Only declared columns are added.
     EXPECT_THROW(TVqSchema::AddColumnStatements(*TVqSchema::Current().FindTable("MBI"),

@@ -3,6 +3,7 @@
 #include "VqErrors.h"
 #include "VqSQLDatabase.h"
 #include "VqSchema.h"
+#include "VqUniqueID.h"
 
 #include <QDateTime>
 #include <QSqlQuery>
@@ -12,6 +13,26 @@ void recordVersion(TVqSQLDatabase& ADatabase, int AVersion, const QString& AComm
     ADatabase.ExecSQL(
         QStringLiteral("INSERT INTO SchemaVersion (Version, Applied, Comment) VALUES (?, ?, ?)"),
         {AVersion, QDateTime::currentDateTime(), AComment.left(200)});
+}
+
+// Persons and businesses added through the index libraries draw their numbers from counters of
+// their own: every agency that numbers pawn tickets gets them, starting at 1, where missing.
+void addIndexCounters(TVqSQLDatabase& ADatabase) {
+    QSqlQuery tickets = ADatabase.RunSql(
+        QStringLiteral("SELECT AGENCY, YEAR, ServerKey FROM CfgNextNumber WHERE TYPE = 'PWN'"));
+    QList<QVariantList> counters;
+    while (tickets.next())
+        counters.append({tickets.value(0), tickets.value(1), tickets.value(2)});
+    tickets.finish();
+    for (const QVariantList& counter : counters)
+        for (const QString& type : {QStringLiteral("MNI"), QStringLiteral("MBI")})
+            ADatabase.ExecSQL(
+                QStringLiteral("INSERT INTO CfgNextNumber (TYPE, AGENCY, YEAR, ServerKey, "
+                               "NextNumber, UniqueKey) SELECT :type, :agency, :year, :server, 1, "
+                               ":key WHERE NOT EXISTS (SELECT 1 FROM CfgNextNumber WHERE TYPE = "
+                               ":type2 AND AGENCY = :agency2 AND YEAR = :year2)"),
+                {type, counter[0], counter[1], counter[2], NewUniqueKey(), type, counter[0],
+                 counter[1]});
 }
 } // namespace
 
@@ -29,13 +50,15 @@ const QList<TVqMigration>& SchemaMigrations() {
                  ADatabase.ExecNative(statement);
          }},
         {3,
-         QStringLiteral("Businesses have an address, city, state, zip and phone; searched by city"),
+         QStringLiteral("Businesses have an address, city, state, zip and phone; searched by city. "
+                        "Persons and businesses are numbered beside pawn tickets"),
          [](TVqSQLDatabase& ADatabase) {
              const TVqTableDecl& businesses =
                  *TVqSchema::Current().FindTable(QStringLiteral("MBI"));
              for (const QString& statement : TVqSchema::AddColumnStatements(
                       businesses, {"ADDRESS", "CITY", "STATE", "ZIP", "PHONE"}, ADatabase.Engine()))
                  ADatabase.ExecNative(statement);
+             addIndexCounters(ADatabase);
          }},
     };
     return steps;
