@@ -5,14 +5,7 @@
 #include "VqUpperCaseEdit.h"
 
 #include <QCheckBox>
-#include <QDateEdit>
-#include <QDateTime>
 #include <QLineEdit>
-
-namespace {
-// The date a date box shows as blank.
-const QDate BlankDate(1800, 1, 1);
-} // namespace
 
 QWidget* CreateFieldEditor(const TIndexField& AField, QWidget* AParent) {
     QWidget* editor = nullptr;
@@ -24,14 +17,9 @@ QWidget* CreateFieldEditor(const TIndexField& AField, QWidget* AParent) {
         editor = edit;
         break;
     }
-    case TIndexFieldKind::Date: {
-        auto* edit = new TVqDateEdit(AParent);
-        edit->setMinimumDate(BlankDate);
-        edit->setSpecialValueText(QStringLiteral(" "));
-        edit->setDate(BlankDate);
-        editor = edit;
+    case TIndexFieldKind::Date:
+        editor = new TVqDateEdit(AParent);
         break;
-    }
     case TIndexFieldKind::Flag:
         editor = new QCheckBox(AParent);
         break;
@@ -47,8 +35,7 @@ QVariant FieldEditorValue(const QWidget* AEditor, const TIndexField& AField) {
         return text.isEmpty() ? QVariant() : QVariant(text);
     }
     case TIndexFieldKind::Date: {
-        const QDate date = static_cast<const QDateEdit*>(AEditor)->date();
-        return date == BlankDate ? QVariant() : QVariant(QDateTime(date, QTime(0, 0)));
+        return static_cast<const TVqDateEdit*>(AEditor)->Value();
     }
     case TIndexFieldKind::Flag:
         return static_cast<const QCheckBox*>(AEditor)->isChecked();
@@ -62,7 +49,7 @@ void SetFieldEditorValue(QWidget* AEditor, const TIndexField& AField, const QVar
         static_cast<QLineEdit*>(AEditor)->setText(AValue.toString().trimmed());
         break;
     case TIndexFieldKind::Date:
-        static_cast<QDateEdit*>(AEditor)->setDate(AValue.isNull() ? BlankDate : AValue.toDate());
+        static_cast<TVqDateEdit*>(AEditor)->SetValue(AValue);
         break;
     case TIndexFieldKind::Flag:
         static_cast<QCheckBox*>(AEditor)->setChecked(AValue.toBool());

@@ -39,8 +39,6 @@ namespace {
 const QString Suite = QStringLiteral("RMS");
 const QString NoNumber = QStringLiteral("Error getting new Pawn Number");
 const QString LinkModule = QStringLiteral("Pawn Transaction");
-// The date box's earliest date stands for "no date" and shows as blank.
-const QDate NoDate(1899, 12, 30);
 const QStringList PersonFields{QStringLiteral("ORSKID"), QStringLiteral("LNAME"),
                                QStringLiteral("FNAME"),  QStringLiteral("MNAME"),
                                QStringLiteral("TITLE"),  QStringLiteral("DOB"),
@@ -160,15 +158,12 @@ QGroupBox* TfrmViewPawn::createHeader() {
     form->addRow(QStringLiteral("Shop Ticket #"), edtControlNo);
     dtpTransDate = new TVqDateEdit(pnlHeader);
     dtpTransDate->setObjectName(QStringLiteral("dtpTRANSDATE"));
-    dtpTransDate->setMinimumDate(NoDate);
-    dtpTransDate->setSpecialValueText(QStringLiteral(" "));
     dtpTransDate->installEventFilter(this);
     // Keys reach the box's own text field first.
     FDateText = dtpTransDate->findChild<QLineEdit*>();
     FDateText->installEventFilter(this);
-    connect(dtpTransDate, &QDateEdit::dateChanged, this, [this](const QDate& ADate) {
-        headerChanged("TRANSDATE", ADate == NoDate ? QVariant() : QVariant(QDateTime(ADate, {})));
-    });
+    connect(dtpTransDate, &QDateEdit::dateChanged, this,
+            [this] { headerChanged("TRANSDATE", dtpTransDate->Value()); });
     form->addRow(QStringLiteral("Date"), dtpTransDate);
     edtTransTime = new QLineEdit(pnlHeader);
     edtTransTime->setObjectName(QStringLiteral("edtTRANSTIME"));
@@ -340,9 +335,8 @@ void TfrmViewPawn::loadTicket() {
     };
     edtPawnTickNo->setText(text(QStringLiteral("PAWNTICKNO")));
     edtControlNo->setText(text(QStringLiteral("CONTROLNO")));
-    const QDateTime date =
-        any ? ticket.FieldByName(QStringLiteral("TRANSDATE"))->Value().toDateTime() : QDateTime();
-    dtpTransDate->setDate(date.isValid() ? date.date() : NoDate);
+    dtpTransDate->SetValue(any ? ticket.FieldByName(QStringLiteral("TRANSDATE"))->Value()
+                               : QVariant());
     edtTransTime->setText(text(QStringLiteral("TRANSTIME")));
     cmbTransType->setCurrentIndex(
         std::max(0, cmbTransType->findText(text(QStringLiteral("TRANSTYPE")).trimmed())));

@@ -15,15 +15,9 @@
 #include <QTabWidget>
 
 namespace {
-// The picker's earliest date stands for "no date" and shows as blank.
-const QDate NoDate(1899, 12, 30);
-
 QDateEdit* datePicker(QWidget* AParent, const char* AName) {
     auto* picker = new TVqDateEdit(AParent);
     picker->setObjectName(QLatin1String(AName));
-    picker->setMinimumDate(NoDate);
-    picker->setSpecialValueText(QStringLiteral(" "));
-    picker->setDate(NoDate);
     return picker;
 }
 } // namespace

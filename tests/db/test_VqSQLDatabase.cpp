@@ -1,3 +1,4 @@
+#include "ErrorOf.h"
 #include "TestSite.h"
 #include "VqDBLib.h"
 #include "VqErrors.h"
@@ -19,15 +20,6 @@ public:
     QString GetHelpPath(const QString& AProgramID) override { return "/help/" + AProgramID; }
     QString GetLogPath(const QString& AProgramID) override { return "/log/" + AProgramID; }
 };
-
-QString ErrorOf(const std::function<void()>& AAction) {
-    try {
-        AAction();
-    } catch (const EVqError& e) {
-        return e.Message();
-    }
-    return QString();
-}
 
 TEST(Connection, ResolvesItsProgramThroughTheConfigurationAtEveryConnect) {
     TTestSite site;

@@ -1,3 +1,4 @@
+#include "ErrorOf.h"
 #include "ModalDriver.h"
 #include "QtPrinters.h"
 #include "ScriptedPrompts.h"
@@ -54,14 +55,6 @@ protected:
             ASSERT_TRUE(QFile::link(QStringLiteral(PAWN_PLUGIN_DIR "/") + QLatin1String(file),
                                     QDir(Site.LibDir()).filePath(QLatin1String(file))));
     }
-    static QString Failure(const std::function<QString()>& ACall) {
-        try {
-            ACall();
-        } catch (const EVqError& e) {
-            return e.Message();
-        }
-        return QStringLiteral("no failure");
-    }
     QString Scalar(const char* ASql) { return QueryScalar(Site.Db(), ASql).toString().trimmed(); }
 
     TSeededSite Site{0};
@@ -85,7 +78,7 @@ TEST_F(IndexLinks, MissingOrBrokenLibrariesAreReportedWithTheirFullPath) {
     for (const auto& c : cases)
         // A failed call leaves the library free: the next call fails the same way.
         for (int attempt = 0; attempt < 2; ++attempt)
-            EXPECT_EQ(Failure(c.Call),
+            EXPECT_EQ(ErrorOf([&] { c.Call(); }),
                       folder.filePath(QLatin1String(c.File)) + QStringLiteral(" not found"))
                 << c.Case;
 
@@ -93,7 +86,7 @@ TEST_F(IndexLinks, MissingOrBrokenLibrariesAreReportedWithTheirFullPath) {
     ASSERT_TRUE(junk.open(QIODevice::WriteOnly));
     junk.write("not a library");
     junk.close();
-    EXPECT_EQ(Failure([] { return MasterBusinessIndex_Linked("B1", User, Module); }),
+    EXPECT_EQ(ErrorOf([] { MasterBusinessIndex_Linked("B1", User, Module); }),
               QStringLiteral("Error loading ") + junk.fileName());
 }
 

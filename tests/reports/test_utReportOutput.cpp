@@ -1,3 +1,4 @@
+#include "ErrorOf.h"
 #include "QtPrinters.h"
 #include "ScriptedPrompts.h"
 #include "SiteFiles.h"
@@ -16,16 +17,6 @@
 
 namespace {
 const QString PawnPrint = QStringLiteral("libPawnPrint.so");
-
-// The message of the EVqError AAction raises; empty when it raises none.
-QString ErrorOf(const std::function<void()>& AAction) {
-    try {
-        AAction();
-    } catch (const EVqError& e) {
-        return e.Message();
-    }
-    return QString();
-}
 
 // Whether the library file is mapped into this process.
 bool Mapped(const char* ABuiltLibrary) {
