@@ -206,6 +206,31 @@ const struct {
     int Version;
     std::function<void(TTestSite&)> Undo;
 } UndoneSteps[] = {
+    {4,
+     [](TTestSite& ASite) {
+         // The ticket-number index without the names; on PostgreSQL the carried columns of the
+         // ticket indexes in an INCLUDE list.
+         const bool pg = ASite.Engine() == TVqEngine::PostgreSQL;
+         const TVqTableDecl& tickets = *TVqSchema::Current().FindTable("PAWN_FRM");
+         for (TVqIndexDecl index : tickets.Indexes) {
+             const bool ticketNumbers =
+                 index.Kind == TVqIndexKind::Search && index.Columns == QStringList{"PAWNTICKNO"};
+             if (ticketNumbers)
+                 index.Covering = QStringList{"TRANSDATE", "TRANSTIME", "UNIQUEKEY"};
+             if (index.Covering.isEmpty() || (!pg && !ticketNumbers))
+                 continue;
+             TVqTableDecl one = tickets;
+             one.Indexes = {index};
+             for (const QString& statement : TVqSchema::DropIndexStatements(one, ASite.Engine()))
+                 ASite.Db().ExecNative(statement);
+             // The key is a single column or expression, so its end is the first comma.
+             for (QString statement : TVqSchema::CreateIndexStatements(one, ASite.Engine()))
+                 ASite.Db().ExecNative(
+                     pg ? statement.replace(statement.indexOf(QStringLiteral(", ")), 2,
+                                            ") INCLUDE (")
+                        : statement);
+         }
+     }},
     {3,
      [](TTestSite& ASite) {
          // Businesses without address, city, state, zip and phone.
@@ -265,9 +290,12 @@ TEST(Schema, UpgradeFromEachEarlierVersion) {
         while (counters.next())
             found.append(counters.value(0).toString() + "|" + counters.value(1).toString() + "|" +
                          counters.value(2).toString());
-        EXPECT_EQ(found, (QStringList{"MBI|AAA|1", "MNI|AAA|1", "PWN|AAA|7", "MBI|BBB|1",
-                                      "MNI|BBB|5", "PWN|BBB|1"}))
-            << version;
+        // Version 3 added the missing person and business counters.
+        const QStringList wantedCounters = version < 3
+                                               ? QStringList{"MBI|AAA|1", "MNI|AAA|1", "PWN|AAA|7",
+                                                             "MBI|BBB|1", "MNI|BBB|5", "PWN|BBB|1"}
+                                               : QStringList{"PWN|AAA|7", "MNI|BBB|5", "PWN|BBB|1"};
+        EXPECT_EQ(found, wantedCounters) << version;
     }
     // Only declared columns are added.
     EXPECT_THROW(TVqSchema::AddColumnStatements(*TVqSchema::Current().FindTable("MBI"),

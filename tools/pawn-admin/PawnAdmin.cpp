@@ -174,7 +174,7 @@ int upgradeSite() {
     const int before = SiteSchemaVersion(db);
     const int steps = UpgradeSiteSchema(db);
     std::cout << "Schema version " << before << " -> " << SiteSchemaVersion(db) << " (" << steps
-              << " steps)\n";
+              << (steps == 1 ? " step)\n" : " steps)\n");
     return 0;
 }
 

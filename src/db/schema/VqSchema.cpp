@@ -87,15 +87,15 @@ QStringList indexStatements(const TVqTableDecl& ATable, const TVqIndexDecl& AInd
     QStringList carried;
     for (const auto& c : AIndex.Covering)
         carried.append(quoted(c, AEngine));
-    // What follows the key: SQLite carries extra columns as further key columns, PostgreSQL in
-    // an INCLUDE list. An index on an expression carries its column too, which both engines
-    // need to answer the search from the index alone.
+    // Extra columns follow the key as further key columns on both engines (not in PostgreSQL's
+    // INCLUDE list): a condition on them is then checked in the index without reading past it,
+    // and an index led by the ticket list's order gives that whole order with no sort. An index
+    // on an expression carries its column too, to answer the search from the index alone.
     const auto withCarried = [&](const QString& AKey, const QStringList& AExtra) {
         const QStringList extra = AExtra + carried;
         if (extra.isEmpty())
             return QStringLiteral("(%1)").arg(AKey);
-        return pg ? QStringLiteral("(%1) INCLUDE (%2)").arg(AKey, extra.join(QStringLiteral(", ")))
-                  : QStringLiteral("(%1, %2)").arg(AKey, extra.join(QStringLiteral(", ")));
+        return QStringLiteral("(%1, %2)").arg(AKey, extra.join(QStringLiteral(", ")));
     };
     switch (AIndex.Kind) {
     case TVqIndexKind::Plain:
@@ -211,7 +211,7 @@ const TVqSchema& TVqSchema::Current() {
 }
 
 int TVqSchema::Version() {
-    return 3;
+    return 4;
 }
 
 const TVqTableDecl* TVqSchema::FindTable(const QString& AName) const {

@@ -34,21 +34,24 @@ void addIndexCounters(TVqSQLDatabase& ADatabase) {
                 {type, counter[0], counter[1], counter[2], NewUniqueKey(), type, counter[0],
                  counter[1]});
 }
+
+// The ticket indexes as the schema declares them now: the names stay, the definitions change.
+// The planner's figures for the new indexes (those on expressions above all) come from ANALYZE.
+void remakeTicketIndexes(TVqSQLDatabase& ADatabase) {
+    const TVqTableDecl& tickets = *TVqSchema::Current().FindTable(QStringLiteral("PAWN_FRM"));
+    for (const QString& statement :
+         TVqSchema::DropIndexStatements(tickets, ADatabase.Engine()) +
+             TVqSchema::CreateIndexStatements(tickets, ADatabase.Engine()))
+        ADatabase.ExecNative(statement);
+    ADatabase.ExecNative(QStringLiteral("ANALYZE PAWN_FRM"));
+}
 } // namespace
 
 const QList<TVqMigration>& SchemaMigrations() {
     // Version 1 is the first schema; steps to later versions are added here.
     static const QList<TVqMigration> steps{
         {2, QStringLiteral("Ticket search indexes carry the ticket list's sort keys"),
-         [](TVqSQLDatabase& ADatabase) {
-             // The index names stay; their definitions change, so they are made anew.
-             const TVqTableDecl& tickets =
-                 *TVqSchema::Current().FindTable(QStringLiteral("PAWN_FRM"));
-             for (const QString& statement :
-                  TVqSchema::DropIndexStatements(tickets, ADatabase.Engine()) +
-                      TVqSchema::CreateIndexStatements(tickets, ADatabase.Engine()))
-                 ADatabase.ExecNative(statement);
-         }},
+         remakeTicketIndexes},
         {3,
          QStringLiteral("Businesses have an address, city, state, zip and phone; searched by city. "
                         "Persons and businesses are numbered beside pawn tickets"),
@@ -60,6 +63,10 @@ const QList<TVqMigration>& SchemaMigrations() {
                  ADatabase.ExecNative(statement);
              addIndexCounters(ADatabase);
          }},
+        {4,
+         QStringLiteral("Ticket search indexes carry their columns as key columns; the "
+                        "ticket-number index carries the customer and shop names"),
+         remakeTicketIndexes},
     };
     return steps;
 }

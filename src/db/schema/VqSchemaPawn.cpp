@@ -17,9 +17,12 @@ QList<TVqTableDecl> PawnTables() {
           Text("ENTERT", 5), Text("ENTERBY", 10), NotNull(Key("UNIQUEKEY"))},
          {"UNIQUEKEY"},
          // The searches of the ticket list find their first thousand tickets in ticket-number
-         // order from these indexes alone, reading the table only for the tickets shown.
+         // order from these indexes alone, reading the table only for the tickets shown. The
+         // ticket-number index also carries the names searched most, so that a search matching
+         // many tickets walks it in order and stops at the thousandth instead of sorting them all.
          {UniqueIndex("PAWNTICKNO"),
-          Covering(SearchIndex("PAWNTICKNO"), "TRANSDATE, TRANSTIME, UNIQUEKEY"),
+          Covering(SearchIndex("PAWNTICKNO"),
+                   "TRANSDATE, TRANSTIME, UNIQUEKEY, LNAME, FNAME, BBUSINESS"),
           // A customer is mostly searched by last name with the first and middle names.
           Covering(SearchIndex("LNAME"), CustomerKeys),
           Covering(SoundexIndex("LNAME"), CustomerKeys),

@@ -482,37 +482,37 @@ CREATE TABLE PAWN_FRM (
 
 CREATE UNIQUE INDEX ux_pawn_frm_pawntickno ON PAWN_FRM ("pawntickno");
 
-CREATE INDEX sx_pawn_frm_pawntickno ON PAWN_FRM ("pawntickno") INCLUDE ("transdate", "transtime", "uniquekey");
+CREATE INDEX sx_pawn_frm_pawntickno ON PAWN_FRM ("pawntickno", "transdate", "transtime", "uniquekey", "lname", "fname", "bbusiness");
 
-CREATE INDEX sx_pawn_frm_pawntickno_like ON PAWN_FRM ((upper("pawntickno")) COLLATE "C") INCLUDE ("pawntickno", "transdate", "transtime", "uniquekey");
+CREATE INDEX sx_pawn_frm_pawntickno_like ON PAWN_FRM ((upper("pawntickno")) COLLATE "C", "pawntickno", "transdate", "transtime", "uniquekey", "lname", "fname", "bbusiness");
 
-CREATE INDEX sx_pawn_frm_lname ON PAWN_FRM ("lname") INCLUDE ("fname", "mname", "pawntickno", "transdate", "transtime", "uniquekey");
+CREATE INDEX sx_pawn_frm_lname ON PAWN_FRM ("lname", "fname", "mname", "pawntickno", "transdate", "transtime", "uniquekey");
 
-CREATE INDEX sx_pawn_frm_lname_like ON PAWN_FRM ((upper("lname")) COLLATE "C") INCLUDE ("lname", "fname", "mname", "pawntickno", "transdate", "transtime", "uniquekey");
+CREATE INDEX sx_pawn_frm_lname_like ON PAWN_FRM ((upper("lname")) COLLATE "C", "lname", "fname", "mname", "pawntickno", "transdate", "transtime", "uniquekey");
 
-CREATE INDEX snx_pawn_frm_lname ON PAWN_FRM ((SOUNDEX("lname"))) INCLUDE ("lname", "fname", "mname", "pawntickno", "transdate", "transtime", "uniquekey");
+CREATE INDEX snx_pawn_frm_lname ON PAWN_FRM ((SOUNDEX("lname")), "lname", "fname", "mname", "pawntickno", "transdate", "transtime", "uniquekey");
 
-CREATE INDEX sx_pawn_frm_fname ON PAWN_FRM ("fname") INCLUDE ("pawntickno", "transdate", "transtime", "uniquekey");
+CREATE INDEX sx_pawn_frm_fname ON PAWN_FRM ("fname", "pawntickno", "transdate", "transtime", "uniquekey");
 
-CREATE INDEX sx_pawn_frm_fname_like ON PAWN_FRM ((upper("fname")) COLLATE "C") INCLUDE ("fname", "pawntickno", "transdate", "transtime", "uniquekey");
+CREATE INDEX sx_pawn_frm_fname_like ON PAWN_FRM ((upper("fname")) COLLATE "C", "fname", "pawntickno", "transdate", "transtime", "uniquekey");
 
-CREATE INDEX sx_pawn_frm_bbusiness ON PAWN_FRM ("bbusiness") INCLUDE ("pawntickno", "transdate", "transtime", "uniquekey");
+CREATE INDEX sx_pawn_frm_bbusiness ON PAWN_FRM ("bbusiness", "pawntickno", "transdate", "transtime", "uniquekey");
 
-CREATE INDEX sx_pawn_frm_bbusiness_like ON PAWN_FRM ((upper("bbusiness")) COLLATE "C") INCLUDE ("bbusiness", "pawntickno", "transdate", "transtime", "uniquekey");
+CREATE INDEX sx_pawn_frm_bbusiness_like ON PAWN_FRM ((upper("bbusiness")) COLLATE "C", "bbusiness", "pawntickno", "transdate", "transtime", "uniquekey");
 
 CREATE INDEX sx_pawn_frm_borskbid ON PAWN_FRM ("borskbid");
 
 CREATE INDEX sx_pawn_frm_borskbid_like ON PAWN_FRM ((upper("borskbid")) COLLATE "C");
 
-CREATE INDEX sx_pawn_frm_controlno ON PAWN_FRM ("controlno") INCLUDE ("pawntickno", "transdate", "transtime", "uniquekey");
+CREATE INDEX sx_pawn_frm_controlno ON PAWN_FRM ("controlno", "pawntickno", "transdate", "transtime", "uniquekey");
 
-CREATE INDEX sx_pawn_frm_controlno_like ON PAWN_FRM ((upper("controlno")) COLLATE "C") INCLUDE ("controlno", "pawntickno", "transdate", "transtime", "uniquekey");
+CREATE INDEX sx_pawn_frm_controlno_like ON PAWN_FRM ((upper("controlno")) COLLATE "C", "controlno", "pawntickno", "transdate", "transtime", "uniquekey");
 
 CREATE INDEX sx_pawn_frm_orskid ON PAWN_FRM ("orskid");
 
 CREATE INDEX sx_pawn_frm_orskid_like ON PAWN_FRM ((upper("orskid")) COLLATE "C");
 
-CREATE INDEX ix_pawn_frm_transdate ON PAWN_FRM ("transdate") INCLUDE ("pawntickno", "transtime", "uniquekey");
+CREATE INDEX ix_pawn_frm_transdate ON PAWN_FRM ("transdate", "pawntickno", "transtime", "uniquekey");
 
 CREATE INDEX ix_pawn_frm_dob ON PAWN_FRM ("dob");
 
