@@ -103,6 +103,20 @@ QList<TVqField*> TVqDataSet::DataFields() const {
 }
 
 void TVqDataSet::BindFields(const QList<TVqColumnDef>& AColumns) {
+    // A reopen of the same statement delivers the same columns: unless fields were added since,
+    // they stay as they are.
+    bool same = FDataFieldCount == AColumns.size() && FUnboundFields.empty();
+    for (int i = 0; same && i < int(FFields.size()); ++i)
+        same = FFields[i]->FIndex == i &&
+               (i < FDataFieldCount ? FFields[i]->FieldName() == AColumns[i].Name
+                                    : FFields[i]->FieldKind() != TVqFieldKind::fkData);
+    if (same) {
+        for (int i = 0; i < AColumns.size(); ++i) {
+            FFields[i]->SetDataType(AColumns[i].DataType);
+            FFields[i]->SetSize(AColumns[i].Size);
+        }
+        return;
+    }
     // Data fields of earlier opens and declared ones, by name, keep their settings.
     std::vector<std::unique_ptr<TVqField>> pool;
     for (auto* list : {&FFields, &FUnboundFields})

@@ -6,6 +6,7 @@
 
 #include <QList>
 #include <QSet>
+#include <algorithm>
 
 namespace {
 
@@ -539,17 +540,21 @@ QString KeyFirstTop(const QString& ASql) {
         BareTableName(JoinSqlTokens(tokens.mid(name, nameEnd - name + 1))));
     if (!table || table->PrimaryKey.size() != 1)
         return ASql;
-    QSet<QString> columns;
-    for (const TVqColumnDecl& c : table->Columns)
-        columns.insert(c.Name.toUpper());
+    const auto isColumn = [&](QStringView AName) {
+        return std::any_of(table->Columns.cbegin(), table->Columns.cend(),
+                           [&](const TVqColumnDecl& AColumn) {
+                               return AColumn.Name.compare(AName, Qt::CaseInsensitive) == 0;
+                           });
+    };
     for (int i = by + 1; i < tokens.size(); ++i) {
         const TVqSqlToken& t = tokens[i];
         if (t.kind == TVqSqlToken::Space || IsSymbol(t, u","))
             continue;
         const bool word = t.kind == TVqSqlToken::Word || t.kind == TVqSqlToken::BracketIdent;
-        const QString text =
-            t.kind == TVqSqlToken::BracketIdent ? t.text.mid(1, t.text.size() - 2) : t.text;
-        if (!word || !(columns.contains(text.toUpper()) || IsWord(t, u"ASC") || IsWord(t, u"DESC")))
+        const QStringView text = t.kind == TVqSqlToken::BracketIdent
+                                     ? QStringView(t.text).mid(1, t.text.size() - 2)
+                                     : QStringView(t.text);
+        if (!word || !(isColumn(text) || IsWord(t, u"ASC") || IsWord(t, u"DESC")))
             return ASql;
     }
     const auto text = [&](int AFirst, int AEnd) {

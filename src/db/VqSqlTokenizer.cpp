@@ -86,6 +86,8 @@ bool IsTwoCharSymbol(QStringView AText) {
 QList<TVqSqlToken> TokenizeSql(const QString& ASql) {
     QList<TVqSqlToken> tokens;
     const int n = ASql.size();
+    // Statements average a little over three characters a token.
+    tokens.reserve(n / 3 + 1);
     int i = 0;
     while (i < n) {
         const QChar c = ASql[i];

@@ -21,6 +21,7 @@ struct TVqSqlToken {
     QString text;
     int pos; // offset in the source text; -1 for a token made by a rewrite
 };
+Q_DECLARE_TYPEINFO(TVqSqlToken, Q_RELOCATABLE_TYPE);
 
 // Splits SQL text into tokens. Never fails: an unterminated string, quoted name or comment runs
 // to the end of the text, and the database reports the error when the statement is prepared.

@@ -156,6 +156,30 @@ TEST_F(DataSet, LocateAndLookupFieldAndCalculatedField) {
     EXPECT_EQ(q->FieldByName("ARTICLE")->AsString(), "RING (GOLD)");
 }
 
+// A reopen keeps the field objects that callers hold, and still binds what changed meanwhile:
+// a field added while closed, columns in another order.
+TEST_F(DataSet, ReopenKeepsItsFieldsAndBindsWhatChanged) {
+    auto q = Query(Site.Db(), "SELECT TICKNO, DESCRIPT FROM ITEMS ORDER BY UniqueKey");
+    q->Open();
+    TVqField* ticket = q->FieldByName("TICKNO");
+    q->Close();
+    q->Open();
+    EXPECT_EQ(q->FieldByName("TICKNO"), ticket);
+    q->Close();
+    q->AddCalculatedField("LABEL");
+    q->SetOnCalcFields([](TVqDataSet& ds) {
+        ds.FieldByName("LABEL")->SetValue(ds.FieldByName("TICKNO")->AsString() + "/" +
+                                          ds.FieldByName("DESCRIPT")->AsString());
+    });
+    q->Open();
+    EXPECT_EQ(q->FieldByName("LABEL")->AsString(), "P-1/GOLD RING");
+    q->SetSQLText("SELECT DESCRIPT, TICKNO FROM ITEMS ORDER BY UniqueKey");
+    q->Open();
+    EXPECT_EQ(q->FieldByName("TICKNO"), ticket);
+    EXPECT_EQ(ticket->AsString(), "P-1");
+    EXPECT_EQ(q->FieldByName("LABEL")->AsString(), "P-1/GOLD RING");
+}
+
 TEST_F(DataSet, ClientFilterShowsOnlyMatchingRows) {
     auto q = Query(Site.Db(), "SELECT * FROM ITEMS ORDER BY UniqueKey");
     q->Open();
