@@ -36,14 +36,14 @@ bool IsSchemaPart(const TVqSqlToken& AToken) {
 class TTokenEdits {
 public:
     explicit TTokenEdits(const TTokens& ATokens)
-        : FTokens(ATokens), FDropped(ATokens.size(), false), FText(ATokens.size()),
-          FBefore(ATokens.size()), FAfter(ATokens.size()) {
-        for (int i = 0; i < ATokens.size(); ++i)
-            FText[i] = ATokens[i].text;
-    }
+        : FTokens(ATokens), FDropped(ATokens.size(), false), FReplaced(ATokens.size(), false),
+          FText(ATokens.size()), FBefore(ATokens.size()), FAfter(ATokens.size()) {}
 
     bool Dropped(int AIndex) const { return FDropped[AIndex]; }
-    void Replace(int AIndex, const QString& AText) { FText[AIndex] = AText; }
+    void Replace(int AIndex, const QString& AText) {
+        FReplaced[AIndex] = true;
+        FText[AIndex] = AText;
+    }
     void InsertBefore(int AIndex, const QString& AText) { FBefore[AIndex] += AText; }
     void InsertAfter(int AIndex, const QString& AText) { FAfter[AIndex] += AText; }
 
@@ -70,17 +70,24 @@ public:
     }
 
     QString Text() const {
+        qsizetype size = 0;
+        for (int i = 0; i < FTokens.size(); ++i)
+            size += FBefore[i].size() + TextAt(i).size() + FAfter[i].size();
         QString text;
+        text.reserve(size);
         for (int i = 0; i < FTokens.size(); ++i) {
             text += FBefore[i];
             if (!FDropped[i])
-                text += FText[i];
+                text += TextAt(i);
             text += FAfter[i];
         }
         return text;
     }
 
 private:
+    const QString& TextAt(int AIndex) const {
+        return FReplaced[AIndex] ? FText[AIndex] : FTokens[AIndex].text;
+    }
     bool IsLiveSpace(int AIndex) const {
         return AIndex >= 0 && AIndex < FTokens.size() &&
                FTokens[AIndex].kind == TVqSqlToken::Space && !FDropped[AIndex];
@@ -91,7 +98,8 @@ private:
 
     const TTokens& FTokens;
     QList<bool> FDropped;
-    QList<QString> FText;
+    QList<bool> FReplaced;
+    QList<QString> FText; // the new texts of replaced tokens
     QList<QString> FBefore;
     QList<QString> FAfter;
 };
@@ -100,8 +108,8 @@ private:
 // by white space only; a comment inside a pattern leaves it as written.
 class TRewriter {
 public:
-    TRewriter(const QString& ASql, TVqEngine AEngine)
-        : FEngine(AEngine), FTokens(TokenizeSql(ASql)), FEdits(FTokens) {
+    TRewriter(const TTokens& ATokens, TVqEngine AEngine)
+        : FEngine(AEngine), FTokens(ATokens), FEdits(FTokens) {
         IndexParentheses();
     }
 
@@ -484,11 +492,8 @@ private:
 // The inner query finds the rows from an index that carries the sort keys and reads the table
 // only for the n rows returned, where the plain form reads every matching row (and works out
 // every computed column) before it sorts. Any other statement comes back unchanged.
-QString KeyFirstTop(const QString& ASql) {
-    // Most statements have no TOP: they are not split into tokens a second time.
-    if (!ASql.contains(QLatin1String("TOP"), Qt::CaseInsensitive))
-        return ASql;
-    const TTokens tokens = TokenizeSql(ASql);
+TTokens KeyFirstTop(const TTokens& ATokens) {
+    const TTokens& tokens = ATokens;
     const auto solid = [&](int AIndex) {
         while (AIndex < tokens.size() && (tokens[AIndex].kind == TVqSqlToken::Space ||
                                           tokens[AIndex].kind == TVqSqlToken::Comment))
@@ -501,7 +506,7 @@ QString KeyFirstTop(const QString& ASql) {
     if (select >= tokens.size() || !IsWord(tokens[select], u"SELECT") || top >= tokens.size() ||
         !IsWord(tokens[top], u"TOP") || count >= tokens.size() ||
         (tokens[count].kind != TVqSqlToken::Number && tokens[count].kind != TVqSqlToken::Param))
-        return ASql;
+        return ATokens;
     int from = -1, where = -1, order = -1, depth = 0;
     for (int i = count + 1; i < tokens.size(); ++i) {
         const TVqSqlToken& t = tokens[i];
@@ -515,7 +520,7 @@ QString KeyFirstTop(const QString& ASql) {
             IsWord(t, u"EXCEPT") || IsWord(t, u"INTERSECT") || IsWord(t, u"GROUP") ||
             IsWord(t, u"HAVING") || IsWord(t, u"PERCENT") || IsWord(t, u"TIES") ||
             (from >= 0 && where < 0 && IsSymbol(t, u",")))
-            return ASql;
+            return ATokens;
         if (IsWord(t, u"FROM") && from < 0)
             from = i;
         else if (IsWord(t, u"WHERE") && from >= 0 && where < 0)
@@ -525,7 +530,7 @@ QString KeyFirstTop(const QString& ASql) {
     }
     const int by = order < 0 ? -1 : solid(order + 1);
     if (where < 0 || by < 0 || by >= tokens.size() || !IsWord(tokens[by], u"BY"))
-        return ASql;
+        return ATokens;
     // The table: a name, perhaps qualified, and perhaps a hint in parentheses; no alias.
     int name = solid(from + 1);
     int nameEnd = name;
@@ -535,11 +540,11 @@ QString KeyFirstTop(const QString& ASql) {
     const int afterName = solid(nameEnd + 1);
     if (afterName != where && !IsSymbol(tokens[afterName], u"(") &&
         !IsWord(tokens[afterName], u"WITH"))
-        return ASql;
+        return ATokens;
     const TVqTableDecl* table = TVqSchema::Current().FindTable(
         BareTableName(JoinSqlTokens(tokens.mid(name, nameEnd - name + 1))));
     if (!table || table->PrimaryKey.size() != 1)
-        return ASql;
+        return ATokens;
     const auto isColumn = [&](QStringView AName) {
         return std::any_of(table->Columns.cbegin(), table->Columns.cend(),
                            [&](const TVqColumnDecl& AColumn) {
@@ -555,21 +560,38 @@ QString KeyFirstTop(const QString& ASql) {
                                      ? QStringView(t.text).mid(1, t.text.size() - 2)
                                      : QStringView(t.text);
         if (!word || !(isColumn(text) || IsWord(t, u"ASC") || IsWord(t, u"DESC")))
-            return ASql;
+            return ATokens;
     }
-    const auto text = [&](int AFirst, int AEnd) {
-        return JoinSqlTokens(tokens.mid(AFirst, AEnd - AFirst));
-    };
     const QString key = table->PrimaryKey.first();
-    const QString fromPart = text(from, where);
-    const QString keys = text(by + 1, tokens.size());
-    return text(0, top) + text(solid(count + 1), from) + fromPart + QStringLiteral("WHERE ") + key +
-           QStringLiteral(" IN (SELECT TOP ") + tokens[count].text + u' ' + key + u' ' + fromPart +
-           text(where, order) + QStringLiteral("ORDER BY") + keys + QStringLiteral(")\nORDER BY") +
-           keys;
+    TTokens result;
+    result.reserve(tokens.size() * 2);
+    const auto copy = [&](int AFirst, int AEnd) {
+        for (int i = AFirst; i < AEnd; ++i)
+            result.append(tokens[i]);
+    };
+    // Tokens of text the rewrite adds have no place in the source.
+    const auto add = [&](const QString& AText) {
+        for (TVqSqlToken& t : TokenizeSql(AText)) {
+            t.pos = -1;
+            result.append(std::move(t));
+        }
+    };
+    copy(0, top);
+    copy(solid(count + 1), from);
+    copy(from, where);
+    add(QStringLiteral("WHERE ") + key + QStringLiteral(" IN (SELECT TOP "));
+    copy(count, count + 1);
+    add(u' ' + key + u' ');
+    copy(from, where);
+    copy(where, order);
+    add(QStringLiteral("ORDER BY"));
+    copy(by + 1, tokens.size());
+    add(QStringLiteral(")\nORDER BY"));
+    copy(by + 1, tokens.size());
+    return result;
 }
 } // namespace
 
 QString TVqSqlDialect::Rewrite(const QString& ASql) const {
-    return TRewriter(KeyFirstTop(ASql), FEngine).Run();
+    return TRewriter(KeyFirstTop(TokenizeSql(ASql)), FEngine).Run();
 }

@@ -9,25 +9,28 @@
 
 TVqSqlText PrepareSqlText(const TVqSqlDialect& ADialect, const QString& ACanonicalSql) {
     TVqSqlText result;
-    const auto tokens = TokenizeSql(ADialect.Rewrite(ACanonicalSql));
-    result.Sql.reserve(ACanonicalSql.size());
-    for (const auto& t : tokens) {
-        if (t.kind == TVqSqlToken::Param) {
-            result.ParamNames.append(t.text.mid(1));
-            result.Sql += QLatin1Char('?');
-        } else {
-            result.Sql += t.text;
-        }
+    const QString sql = ADialect.Rewrite(ACanonicalSql);
+    // Runs between parameters are copied whole.
+    result.Sql.reserve(sql.size());
+    int copied = 0;
+    for (const TVqSqlSpan& span : SqlSpans(sql)) {
+        if (span.kind != TVqSqlToken::Param)
+            continue;
+        result.Sql += QStringView(sql).mid(copied, span.start - copied);
+        result.Sql += QLatin1Char('?');
+        result.ParamNames.append(sql.mid(span.start + 1, span.end - span.start - 1));
+        copied = span.end;
     }
+    result.Sql += QStringView(sql).mid(copied);
     return result;
 }
 
 QStringList SqlParamNames(const QString& ASql) {
     QStringList names;
-    for (const auto& t : TokenizeSql(ASql)) {
-        if (t.kind != TVqSqlToken::Param)
+    for (const TVqSqlSpan& span : SqlSpans(ASql)) {
+        if (span.kind != TVqSqlToken::Param)
             continue;
-        const QString name = t.text.mid(1);
+        const QString name = ASql.mid(span.start + 1, span.end - span.start - 1);
         bool seen = false;
         for (const auto& n : names)
             seen = seen || n.compare(name, Qt::CaseInsensitive) == 0;

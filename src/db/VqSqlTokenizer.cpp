@@ -1,5 +1,7 @@
 #include "VqSqlTokenizer.h"
 
+#include <array>
+
 namespace {
 
 bool IsWordStart(QChar AChar) {
@@ -81,13 +83,27 @@ bool IsTwoCharSymbol(QStringView AText) {
     return false;
 }
 
+// The text of a token: single ASCII characters (blanks, commas, parentheses: about half of all
+// tokens) refer to one constant table instead of each allocating a string of its own.
+QString TokenText(const QString& ASql, int AStart, int AEnd) {
+    static const auto singles = [] {
+        std::array<char16_t, 128> chars{};
+        for (int c = 0; c < 128; ++c)
+            chars[c] = char16_t(c);
+        return chars;
+    }();
+    const char16_t c = ASql[AStart].unicode();
+    if (AEnd == AStart + 1 && c < 128)
+        return QString::fromRawData(reinterpret_cast<const QChar*>(&singles[c]), 1);
+    return ASql.mid(AStart, AEnd - AStart);
+}
 } // namespace
 
-QList<TVqSqlToken> TokenizeSql(const QString& ASql) {
-    QList<TVqSqlToken> tokens;
+QList<TVqSqlSpan> SqlSpans(const QString& ASql) {
+    QList<TVqSqlSpan> spans;
     const int n = ASql.size();
     // Statements average a little over three characters a token.
-    tokens.reserve(n / 3 + 1);
+    spans.reserve(n / 3 + 1);
     int i = 0;
     while (i < n) {
         const QChar c = ASql[i];
@@ -126,9 +142,18 @@ QList<TVqSqlToken> TokenizeSql(const QString& ASql) {
             kind = TVqSqlToken::Symbol;
             end = IsTwoCharSymbol(QStringView(ASql).mid(i, 2)) ? i + 2 : i + 1;
         }
-        tokens.append({kind, ASql.mid(i, end - i), i});
+        spans.append({kind, i, end});
         i = end;
     }
+    return spans;
+}
+
+QList<TVqSqlToken> TokenizeSql(const QString& ASql) {
+    QList<TVqSqlToken> tokens;
+    const QList<TVqSqlSpan> spans = SqlSpans(ASql);
+    tokens.reserve(spans.size());
+    for (const TVqSqlSpan& span : spans)
+        tokens.append({span.kind, TokenText(ASql, span.start, span.end), span.start});
     return tokens;
 }
 

@@ -23,6 +23,17 @@ struct TVqSqlToken {
 };
 Q_DECLARE_TYPEINFO(TVqSqlToken, Q_RELOCATABLE_TYPE);
 
+// Where one token lies in the text, for passes that need no token texts of their own.
+struct TVqSqlSpan {
+    TVqSqlToken::Kind kind;
+    int start;
+    int end; // one past the last character
+};
+Q_DECLARE_TYPEINFO(TVqSqlSpan, Q_PRIMITIVE_TYPE);
+
+// The tokens of SQL text as spans; the same tokens as TokenizeSql.
+QList<TVqSqlSpan> SqlSpans(const QString& ASql);
+
 // Splits SQL text into tokens. Never fails: an unterminated string, quoted name or comment runs
 // to the end of the text, and the database reports the error when the statement is prepared.
 QList<TVqSqlToken> TokenizeSql(const QString& ASql);
