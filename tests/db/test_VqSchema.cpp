@@ -208,11 +208,21 @@ const struct {
 } UndoneSteps[] = {
     {4,
      [](TTestSite& ASite) {
-         // The ticket-number index without the names; on PostgreSQL the carried columns of the
-         // ticket indexes in an INCLUDE list.
+         // The ticket-number index without the names, the soundex index with the names before
+         // the ticket keys, and on PostgreSQL the carried columns in an INCLUDE list.
          const bool pg = ASite.Engine() == TVqEngine::PostgreSQL;
          const TVqTableDecl& tickets = *TVqSchema::Current().FindTable("PAWN_FRM");
          for (TVqIndexDecl index : tickets.Indexes) {
+             if (index.Kind == TVqIndexKind::Soundex) {
+                 ASite.Exec("DROP INDEX snx_pawn_frm_lname");
+                 ASite.Exec(pg ? "CREATE INDEX snx_pawn_frm_lname ON PAWN_FRM ((SOUNDEX(lname))) "
+                                 "INCLUDE (lname, fname, mname, pawntickno, transdate, transtime, "
+                                 "uniquekey)"
+                               : "CREATE INDEX snx_pawn_frm_lname ON PAWN_FRM ((SOUNDEX(LNAME)), "
+                                 "LNAME, FNAME, MNAME, PAWNTICKNO, TRANSDATE, TRANSTIME, "
+                                 "UNIQUEKEY)");
+                 continue;
+             }
              const bool ticketNumbers =
                  index.Kind == TVqIndexKind::Search && index.Columns == QStringList{"PAWNTICKNO"};
              if (ticketNumbers)

@@ -91,11 +91,13 @@ QStringList indexStatements(const TVqTableDecl& ATable, const TVqIndexDecl& AInd
     // INCLUDE list): a condition on them is then checked in the index without reading past it,
     // and an index led by the ticket list's order gives that whole order with no sort. An index
     // on an expression carries its column too, to answer the search from the index alone.
-    const auto withCarried = [&](const QString& AKey, const QStringList& AExtra) {
-        const QStringList extra = AExtra + carried;
-        if (extra.isEmpty())
+    const auto keyed = [](const QString& AKey, const QStringList& AFollowing) {
+        if (AFollowing.isEmpty())
             return QStringLiteral("(%1)").arg(AKey);
-        return QStringLiteral("(%1, %2)").arg(AKey, extra.join(QStringLiteral(", ")));
+        return QStringLiteral("(%1, %2)").arg(AKey, AFollowing.join(QStringLiteral(", ")));
+    };
+    const auto withCarried = [&](const QString& AKey, const QStringList& AExtra) {
+        return keyed(AKey, AExtra + carried);
     };
     switch (AIndex.Kind) {
     case TVqIndexKind::Plain:
@@ -116,10 +118,13 @@ QStringList indexStatements(const TVqTableDecl& ATable, const TVqIndexDecl& AInd
                          withCarried(QStringLiteral("(upper(%1)) COLLATE \"C\"").arg(list),
                                      carried.isEmpty() ? QStringList() : columns))};
     case TVqIndexKind::Soundex:
+        // A search compares codes for equality, which leaves the rows of one code in the order of
+        // the columns that follow: the carried ones come first, so that their order is had
+        // without a sort; the column itself, which the search reads, comes after them.
         return {QStringLiteral("CREATE INDEX %1 ON %2 %3")
                     .arg(name, ATable.Name,
-                         withCarried(QStringLiteral("(SOUNDEX(%1))").arg(list),
-                                     carried.isEmpty() ? QStringList() : columns))};
+                         keyed(QStringLiteral("(SOUNDEX(%1))").arg(list),
+                               carried.isEmpty() ? QStringList() : carried + columns))};
     }
     return {};
 }

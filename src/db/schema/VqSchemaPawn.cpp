@@ -25,7 +25,9 @@ QList<TVqTableDecl> PawnTables() {
                    "TRANSDATE, TRANSTIME, UNIQUEKEY, LNAME, FNAME, BBUSINESS"),
           // A customer is mostly searched by last name with the first and middle names.
           Covering(SearchIndex("LNAME"), CustomerKeys),
-          Covering(SoundexIndex("LNAME"), CustomerKeys),
+          // Persons of one soundex code come in ticket-number order.
+          Covering(SoundexIndex("LNAME"),
+                   "PAWNTICKNO, TRANSDATE, TRANSTIME, UNIQUEKEY, FNAME, MNAME"),
           Covering(SearchIndex("FNAME"), TicketListKeys),
           Covering(SearchIndex("BBUSINESS"), TicketListKeys), SearchIndex("BORSKBID"),
           Covering(SearchIndex("CONTROLNO"), TicketListKeys), SearchIndex("ORSKID"),

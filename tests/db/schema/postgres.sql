@@ -490,7 +490,7 @@ CREATE INDEX sx_pawn_frm_lname ON PAWN_FRM ("lname", "fname", "mname", "pawntick
 
 CREATE INDEX sx_pawn_frm_lname_like ON PAWN_FRM ((upper("lname")) COLLATE "C", "lname", "fname", "mname", "pawntickno", "transdate", "transtime", "uniquekey");
 
-CREATE INDEX snx_pawn_frm_lname ON PAWN_FRM ((SOUNDEX("lname")), "lname", "fname", "mname", "pawntickno", "transdate", "transtime", "uniquekey");
+CREATE INDEX snx_pawn_frm_lname ON PAWN_FRM ((SOUNDEX("lname")), "pawntickno", "transdate", "transtime", "uniquekey", "fname", "mname", "lname");
 
 CREATE INDEX sx_pawn_frm_fname ON PAWN_FRM ("fname", "pawntickno", "transdate", "transtime", "uniquekey");
 
