@@ -108,8 +108,9 @@ void TVqDataSet::BindFields(const QList<TVqColumnDef>& AColumns) {
     bool same = FDataFieldCount == AColumns.size() && FUnboundFields.empty();
     for (int i = 0; same && i < int(FFields.size()); ++i)
         same = FFields[i]->FIndex == i &&
-               (i < FDataFieldCount ? FFields[i]->FieldName() == AColumns[i].Name
-                                    : FFields[i]->FieldKind() != TVqFieldKind::fkData);
+               (i < FDataFieldCount
+                    ? FFields[i]->FieldName().compare(AColumns[i].Name, Qt::CaseInsensitive) == 0
+                    : FFields[i]->FieldKind() != TVqFieldKind::fkData);
     if (same) {
         for (int i = 0; i < AColumns.size(); ++i) {
             FFields[i]->SetDataType(AColumns[i].DataType);
