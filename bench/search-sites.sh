@@ -14,6 +14,8 @@ if [ ! -d "$work/sqlite" ]; then
         --admin-password-file /dev/stdin
 fi
 export PAWN_BENCH_SQLITE_CONFIG="$work/sqlite/Velqora.Cfg/Velqora.ini"
+# A site made by an earlier version gets this version's indexes.
+"$admin" upgrade --config "$PAWN_BENCH_SQLITE_CONFIG"
 if [ -n "${PAWN_TEST_PG_HOST:-}" ] && [ -n "${PAWN_BENCH_PG_DATABASE:-}" ]; then
     if [ ! -d "$work/postgres" ]; then
         echo "$password" | "$admin" init --site "$work/postgres" --demo --tickets 1000000 \
@@ -21,6 +23,7 @@ if [ -n "${PAWN_TEST_PG_HOST:-}" ] && [ -n "${PAWN_BENCH_PG_DATABASE:-}" ]; then
             "Provider=PostgreSQL;Host=$PAWN_TEST_PG_HOST;Port=${PAWN_TEST_PG_PORT:-5432};Initial Catalog=$PAWN_BENCH_PG_DATABASE;User ID=${PAWN_TEST_PG_USER:-$USER}"
     fi
     export PAWN_BENCH_PG_CONFIG="$work/postgres/Velqora.Cfg/Velqora.ini"
+    "$admin" upgrade --config "$PAWN_BENCH_PG_CONFIG"
 fi
 "$here/build/bench/bench_search" --benchmark_min_time=0.3 --benchmark_repetitions=3 \
     --benchmark_report_aggregates_only=true
