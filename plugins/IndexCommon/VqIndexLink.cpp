@@ -12,6 +12,7 @@
 #include <QWidget>
 #include <algorithm>
 #include <cstring>
+#include <type_traits>
 
 namespace {
 QPointer<QWidget> Owner;
@@ -21,13 +22,11 @@ bool isContinuationByte(char AByte) {
 }
 } // namespace
 
-void SetIndexOwner(void* AHandle) {
+// Every link library takes the owner of its windows through this export.
+extern "C" Q_DECL_EXPORT void SetAppHandle(void* AHandle) {
     Owner = static_cast<QWidget*>(AHandle);
 }
-
-QWidget* IndexOwner() {
-    return Owner;
-}
+static_assert(std::is_same_v<decltype(&SetAppHandle), TSetAppHandle>);
 
 QString LinkText(const char* AText) {
     return AText ? QString::fromUtf8(AText) : QString();
@@ -60,7 +59,7 @@ QString LinkIndexEntry(const TIndexDescription& ADescription, const QString& ANu
             QStringLiteral("%1 %2 was not found.").arg(QLatin1String(ADescription.Noun), number));
         return QString();
     }
-    TfrmIndexRecord window(index, IndexOwner());
+    TfrmIndexRecord window(index, Owner);
     window.exec();
     return number;
 }
@@ -68,7 +67,7 @@ QString LinkIndexEntry(const TIndexDescription& ADescription, const QString& ANu
 QString FindIndexEntry(const TIndexDescription& ADescription,
                        const QHash<QString, QVariant>& AValues) {
     TdtmIndex index(ADescription);
-    TfrmIndexFind window(index, IndexOwner());
+    TfrmIndexFind window(index, Owner);
     window.SetValues(AValues);
     if (window.HasCriteria())
         window.btnSearchClick();

@@ -6,13 +6,11 @@
 #include <functional>
 
 struct TIndexDescription;
-class QWidget;
 
 // What the entry points of a link library do, for any index.
 
-// The window that the library's windows are modal to (SetAppHandle); nullptr for none.
-void SetIndexOwner(void* AHandle);
-QWidget* IndexOwner();
+// The export SetAppHandle, defined with these, names the window that the library's windows are
+// modal to.
 
 // A text argument of an entry point; a null pointer is an empty text.
 QString LinkText(const char* AText);

@@ -41,10 +41,6 @@ const struct {
 // The index keeps no record of who looked or from where, so the user and module names are not
 // used.
 extern "C" {
-Q_DECL_EXPORT void SetAppHandle(void* AHandle) {
-    SetIndexOwner(AHandle);
-}
-
 Q_DECL_EXPORT void MasterBusinessIndex_Linked(const char* AMbiNo, const char* /*AUserName*/,
                                               const char* /*AModuleName*/, char* AResult) {
     RunIndexLink(AResult, [AMbiNo] { return LinkIndexEntry(BusinessIndex, LinkText(AMbiNo)); });
@@ -74,6 +70,5 @@ Q_DECL_EXPORT void MasterBusinessLink(
 }
 }
 
-static_assert(std::is_same_v<decltype(&SetAppHandle), TSetAppHandle>);
 static_assert(std::is_same_v<decltype(&MasterBusinessIndex_Linked), TMasterBusinessIndex_Linked>);
 static_assert(std::is_same_v<decltype(&MasterBusinessLink), TMasterBusinessLink>);

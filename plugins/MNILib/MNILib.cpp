@@ -30,10 +30,6 @@ const TIndexDescription PersonIndex{
 } // namespace
 
 extern "C" {
-Q_DECL_EXPORT void SetAppHandle(void* AHandle) {
-    SetIndexOwner(AHandle);
-}
-
 // The index keeps no record of who looked or from where, so the user and module names are not
 // used.
 Q_DECL_EXPORT void MasterNameIndex_Linked(const char* AMniNo, const char* /*AUserName*/,
@@ -42,5 +38,4 @@ Q_DECL_EXPORT void MasterNameIndex_Linked(const char* AMniNo, const char* /*AUse
 }
 }
 
-static_assert(std::is_same_v<decltype(&SetAppHandle), TSetAppHandle>);
 static_assert(std::is_same_v<decltype(&MasterNameIndex_Linked), TMasterNameIndex_Linked>);

@@ -27,7 +27,7 @@ struct TColumn {
     Qt::Alignment Alignment;
 };
 
-// Wide enough for twenty-character serial numbers and model numbers on one line.
+// Shares of the page width; longer texts wrap within their cell.
 const TColumn ItemColumns[] = {
     {"Article", 0.14, Qt::AlignLeft},  {"Description", 0.22, Qt::AlignLeft},
     {"Serial #", 0.17, Qt::AlignLeft}, {"Brand", 0.13, Qt::AlignLeft},

@@ -17,3 +17,7 @@ QString LibraryInLibPath(const QString& AName) {
     const TVelqoraIni ini;
     return QDir(ini.LibPath()).filePath(PlatformLibraryName(AName));
 }
+
+QString MissingEntryPointText(const char* AName, const QString& AFile) {
+    return QStringLiteral("Procedure %1 not found in %2.").arg(QLatin1String(AName), AFile);
+}

@@ -10,3 +10,6 @@ QString PlatformLibraryName(const QString& AName);
 // followed by the platform file name of AName. A library is never looked up in the current
 // folder, where a planted file would run with the user's rights.
 QString LibraryInLibPath(const QString& AName);
+
+// What is said of a library AFile that lacks the export AName.
+QString MissingEntryPointText(const char* AName, const QString& AFile);

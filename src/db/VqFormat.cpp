@@ -131,3 +131,11 @@ bool StrToBool(const QString& AText) {
         return false;
     throw EVqError(QStringLiteral("'%1' is not a valid boolean value").arg(AText));
 }
+
+QDateTime TodayAtMidnight() {
+    return QDateTime(QDate::currentDate(), QTime());
+}
+
+QString CurrentHourMinute() {
+    return QTime::currentTime().toString(QStringLiteral("hh:mm"));
+}

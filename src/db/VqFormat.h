@@ -35,6 +35,11 @@ QDateTime IsoToDateTime(QStringView AText);
 // except right after an hour, where it is the minute, turned into Qt's letters.
 QString ProgramToQtDateFormat(const QString& AFormat);
 
+// Today at midnight, as the records keep a date without a time.
+QDateTime TodayAtMidnight();
+// The current time as the records keep it: "hh:mm".
+QString CurrentHourMinute();
+
 // A Boolean written as text: a number (true unless 0) or the words true and false in any letter
 // case; raises EVqError "'x' is not a valid boolean value" for anything else.
 bool StrToBool(const QString& AText);

@@ -4,6 +4,7 @@
 #include "VqDBLib.h"
 #include "VqErrors.h"
 #include "VqField.h"
+#include "VqFormat.h"
 #include "VqGridSortLib.h"
 #include "VqPrompts.h"
 #include "VqRecordLock.h"
@@ -188,7 +189,8 @@ void TfrmPawnMain::createPawnTab() {
 void TfrmPawnMain::createSortMenu() {
     pmSort = new QMenu(this);
     pmSort->setObjectName(QStringLiteral("pmSort"));
-    auto* group = new QActionGroup(pmSort);
+    FSortGroup = new QActionGroup(pmSort);
+    FSortGroup->setExclusionPolicy(QActionGroup::ExclusionPolicy::ExclusiveOptional);
     const struct {
         const char* Caption;
         const char* Key;
@@ -201,12 +203,10 @@ void TfrmPawnMain::createSortMenu() {
         QAction* a = pmSort->addAction(QLatin1String(item.Caption));
         a->setCheckable(true);
         a->setData(QLatin1String(item.Key));
-        group->addAction(a);
-        group->setExclusionPolicy(QActionGroup::ExclusionPolicy::ExclusiveOptional);
-        const QString key = QLatin1String(item.Key);
-        connect(a, &QAction::triggered, this, [this, key] { sortBy(key); });
-        FSortItems.append(a);
+        FSortGroup->addAction(a);
     }
+    connect(FSortGroup, &QActionGroup::triggered, this,
+            [this](QAction* AItem) { sortBy(AItem->data().toString()); });
     pmSort->addAction(QStringLiteral("6) Cancel Sort"));
     DBGridPawn->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(DBGridPawn, &QWidget::customContextMenuRequested, this, [this](const QPoint& APos) {
@@ -224,7 +224,7 @@ void TfrmPawnMain::sortBy(const QString& AKey) {
 }
 
 void TfrmPawnMain::afterSort() {
-    for (QAction* item : FSortItems)
+    for (QAction* item : FSortGroup->actions())
         item->setChecked(GridSorter && item->data().toString().compare(GridSorter->SortFieldName(),
                                                                        Qt::CaseInsensitive) == 0);
     if (GridSorter)
@@ -505,12 +505,17 @@ void TfrmPawnMain::actNewExecute() {
     QString number;
     {
         TVqBusyCursor busy;
-        number = dtmMastCfg()->GetNextNumber(QStringLiteral("PWN"), QString());
-        if (number == TdtmMastCfg::NoNextNumber)
-            return;
-        AddPawnTicket(number, FUserName);
+        number = NewPawnTicket(FUserName);
     }
-    locateTicket(showTicket(number, true));
+    if (number != TdtmMastCfg::NoNextNumber)
+        locateTicket(showTicket(number, true));
+}
+
+QString TfrmPawnMain::NewPawnTicket(const QString& AUser) {
+    const QString number = dtmMastCfg()->GetNextNumber(QStringLiteral("PWN"), QString());
+    if (number != TdtmMastCfg::NoNextNumber)
+        AddPawnTicket(number, AUser);
+    return number;
 }
 
 void TfrmPawnMain::AddPawnTicket(const QString& ANumber, const QString& AUser) {
@@ -522,12 +527,10 @@ void TfrmPawnMain::AddPawnTicket(const QString& ANumber, const QString& AUser) {
         nothing.OpenEmptyDataSet();
     }
     tblPawn.Append();
-    tblPawn.FieldByName(QStringLiteral("UNIQUEKEY"))->SetValue(NewUniqueKey());
+    NewRowUniqueKey(tblPawn);
     tblPawn.FieldByName(QStringLiteral("PAWNTICKNO"))->SetValue(ANumber);
-    tblPawn.FieldByName(QStringLiteral("ENTERD"))
-        ->SetValue(QDateTime(QDate::currentDate(), QTime()));
-    tblPawn.FieldByName(QStringLiteral("ENTERT"))
-        ->SetValue(QTime::currentTime().toString(QStringLiteral("hh:mm")));
+    tblPawn.FieldByName(QStringLiteral("ENTERD"))->SetValue(TodayAtMidnight());
+    tblPawn.FieldByName(QStringLiteral("ENTERT"))->SetValue(CurrentHourMinute());
     tblPawn.FieldByName(QStringLiteral("ENTERBY"))->SetValue(AUser);
     UseLastMBI();
     tblPawn.Post();

@@ -58,6 +58,9 @@ public:
     // Appends the ticket ANumber entered by AUser to the ticket list, pre-filled by UseLastMBI, and
     // posts it, so the ticket exists before its window opens.
     void AddPawnTicket(const QString& ANumber, const QString& AUser);
+    // Draws the next ticket number and adds that ticket for AUser; the number, or
+    // TdtmMastCfg::NoNextNumber when none could be had.
+    QString NewPawnTicket(const QString& AUser);
     // Opens the help file with its desktop program.
     void ShowHelp();
     static void ShowAbout();
@@ -131,7 +134,7 @@ private:
     QMenu* mnuPawnOptions;
     QMenu* mnuPawnHitOptions;
     QMenu* pmSort;
-    QList<QAction*> FSortItems;
+    QActionGroup* FSortGroup = nullptr; // the sort menu's choices, each with its key as data
     QAction* actSort;
     QMenu* mnuImport;
     QAction* miImport;

@@ -1,6 +1,7 @@
 #include "fmPawnProp.h"
 
 #include "VqField.h"
+#include "VqFormat.h"
 #include "VqPrompts.h"
 #include "VqUniqueID.h"
 #include "VqUpperCaseEdit.h"
@@ -159,12 +160,10 @@ void TfrmPawnProp::btnAddAnotherPropClick() {
         items.Post();
     }
     items.Append();
-    items.FieldByName(QStringLiteral("UNIQUEKEY"))->SetValue(NewUniqueKey());
+    NewRowUniqueKey(items);
     items.FieldByName(QStringLiteral("PAWNTICKNO"))->SetValue(sPawnTickNo);
-    items.FieldByName(QStringLiteral("TRANSDATE"))
-        ->SetValue(QDateTime(QDate::currentDate(), QTime()));
-    items.FieldByName(QStringLiteral("TRANSTIME"))
-        ->SetValue(QTime::currentTime().toString(QStringLiteral("hh:mm")));
+    items.FieldByName(QStringLiteral("TRANSDATE"))->SetValue(TodayAtMidnight());
+    items.FieldByName(QStringLiteral("TRANSTIME"))->SetValue(CurrentHourMinute());
     items.FieldByName(QStringLiteral("HOLDFLAG"))->SetValue(false);
     loadRow();
     pnlEdit->setEnabled(true);

@@ -45,10 +45,6 @@ const QStringList PersonFields{QStringLiteral("ORSKID"), QStringLiteral("LNAME")
                                QStringLiteral("RACE"),   QStringLiteral("SEX")};
 const QStringList BusinessFields{QStringLiteral("BORSKBID"), QStringLiteral("BBUSINESS")};
 
-QString Now() {
-    return QTime::currentTime().toString(QStringLiteral("hh:mm"));
-}
-
 QPushButton* button(QWidget* AParent, const char* AName, const QString& ACaption) {
     auto* b = new QPushButton(ACaption, AParent);
     b->setObjectName(QLatin1String(AName));
@@ -408,7 +404,7 @@ bool TfrmViewPawn::eventFilter(QObject* AWatched, QEvent* AEvent) {
                 dtpTransDate->setDate(QDate::currentDate());
                 edtTransTime->setFocus();
             }
-            edtTransTime->setText(Now());
+            edtTransTime->setText(CurrentHourMinute());
             return true;
         }
     }
@@ -650,13 +646,12 @@ void TfrmViewPawn::btnAddAnotherClick() {
                              ->qryPawnUser.FieldByName(QStringLiteral("UNIQUEKEY"))
                              ->AsString()
                              .trimmed();
-    const QString number = dtmMastCfg()->GetNextNumber(QStringLiteral("PWN"), QString());
+    const QString number = frmPawnMain()->NewPawnTicket(xsUser);
     if (number == TdtmMastCfg::NoNextNumber) {
         Prompts().information(NoNumber);
         close();
         return;
     }
-    frmPawnMain()->AddPawnTicket(number, xsUser);
     sPawnTickNo = number;
     openTicket();
 }

@@ -42,8 +42,7 @@ QLibrary& loaded(TLinkLibrary& ALibrary) {
 template <class TEntry> TEntry entryPoint(QLibrary& ALibrary, const char* AName) {
     const auto entry = reinterpret_cast<TEntry>(ALibrary.resolve(AName));
     if (!entry)
-        throw EVqError(QStringLiteral("Procedure %1 not found in %2.")
-                           .arg(QLatin1String(AName), ALibrary.fileName()));
+        throw EVqError(MissingEntryPointText(AName, ALibrary.fileName()));
     return entry;
 }
 

@@ -14,11 +14,16 @@
 namespace {
 const char* const DefaultLibraryFileName = "OffenseReportPrint.dll";
 
-// How many outputs hold each library file. Qt keeps one handle per file and unloads it at the
-// first unload(), whoever else still holds it, so only the last holder may unload.
-QHash<QString, int>& LibraryHolders() {
-    static QHash<QString, int> holders;
-    return holders;
+// One handle per library file, shared by the outputs that hold it: unloading a file through
+// any handle unloads it for every holder, so only the last holder may unload it.
+std::shared_ptr<QLibrary> SharedLibrary(const QString& AFile) {
+    static QHash<QString, std::weak_ptr<QLibrary>> libraries;
+    std::shared_ptr<QLibrary> library = libraries.value(AFile).lock();
+    if (!library) {
+        library = std::make_shared<QLibrary>(AFile);
+        libraries.insert(AFile, library);
+    }
+    return library;
 }
 
 // Never the current folder: a library planted there would run with the user's rights.
@@ -63,11 +68,10 @@ void TvqReportOutput::SetEnabled(bool AValue) {
 void TvqReportOutput::Enable() {
     const TVqBusyCursor busy;
     const QString file = ResolvedLibraryFile(FLibraryFileName);
-    auto library = std::make_unique<QLibrary>(file);
+    std::shared_ptr<QLibrary> library = SharedLibrary(file);
     if (!library->load())
         throw EVqError(file + QStringLiteral(" could not be loaded."));
     FReportDLLHandle = std::move(library);
-    ++LibraryHolders()[FReportDLLHandle->fileName()];
     try {
         BindEntryPoints();
         FEntry.Initialize(ProgramMainWindow());
@@ -91,10 +95,7 @@ bool TvqReportOutput::Unload() {
     if (FEntry.Uninitialize)
         FEntry.Uninitialize();
     FEntry = TEntryPoints();
-    const QString file = FReportDLLHandle->fileName();
-    const bool lastHolder = --LibraryHolders()[file] == 0;
-    if (lastHolder)
-        LibraryHolders().remove(file);
+    const bool lastHolder = FReportDLLHandle.use_count() == 1;
     const bool unloaded = !lastHolder || FReportDLLHandle->unload();
     FReportDLLHandle.reset();
     return unloaded;
@@ -132,8 +133,7 @@ void TvqReportOutput::BindEntryPoints() {
 template <typename TEntry>
 TEntry TvqReportOutput::Required(TEntry AEntry, const char* AName) const {
     if (!AEntry)
-        throw EVqError(QStringLiteral("Procedure ") + QLatin1String(AName) +
-                       QStringLiteral(" not found in ") + LibraryName() + QStringLiteral("."));
+        throw EVqError(MissingEntryPointText(AName, LibraryName()));
     return AEntry;
 }
 

@@ -105,6 +105,7 @@ private:
     bool FEnabled = false;
     // Handed through to every report call; the program never fills one in.
     TReportParams* FParams = nullptr;
-    std::unique_ptr<QLibrary> FReportDLLHandle;
+    // Shared with the other outputs on the same file.
+    std::shared_ptr<QLibrary> FReportDLLHandle;
     TEntryPoints FEntry;
 };

@@ -30,7 +30,6 @@ public:
 
     // Searches for one pawn number (as a prefix); true when a ticket was found.
     bool SearchForPawnNumber(const QString& APawnNo);
-    const TPawnSearchFilters& Filters() const { return FFilters; }
 
     // A report number typed as prefix, two-digit year, three-letter type and sequence, in
     // capitals with the sequence padded to six characters; empty when the sequence is 0; any

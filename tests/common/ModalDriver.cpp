@@ -45,19 +45,25 @@ TModalDriver::TStep PressStep(const char* AButton) {
     return [=](QWidget* AWindow) { TModalDriver::Find<QPushButton>(AWindow, AButton)->click(); };
 }
 
+void PickFound(QWidget* AFinder, const QString& ANumber) {
+    QTableView* grid = TModalDriver::Find<QTableView>(AFinder, "grdFound");
+    const QAbstractItemModel* model = grid->model();
+    for (int row = 0; row < model->rowCount(); ++row) {
+        const QModelIndex cell = model->index(row, 0);
+        if (cell.data().toString().trimmed() != ANumber)
+            continue;
+        grid->setCurrentIndex(cell);
+        // A simulated double click does not reach the grid off screen; its signal does the same.
+        emit grid->doubleClicked(cell);
+        return;
+    }
+    ADD_FAILURE() << ANumber.toStdString() << " is not listed";
+    TModalDriver::Find<QPushButton>(AFinder, "btnCancel")->click();
+}
+
 void SearchAndPick(QWidget* AFinder, const char* ABox, const QString& AText,
                    const QString& ANumber) {
     QTest::keyClicks(TModalDriver::Find<QLineEdit>(AFinder, ABox), AText);
     TModalDriver::Find<QPushButton>(AFinder, "btnSearch")->click();
-    QTableView* grid = TModalDriver::Find<QTableView>(AFinder, "grdFound");
-    const QModelIndexList rows = grid->model()->match(grid->model()->index(0, 0), Qt::DisplayRole,
-                                                      ANumber, 1, Qt::MatchExactly);
-    if (rows.isEmpty()) {
-        ADD_FAILURE() << ANumber.toStdString() << " is not listed";
-        TModalDriver::Find<QPushButton>(AFinder, "btnCancel")->click();
-        return;
-    }
-    grid->setCurrentIndex(rows.first());
-    // A simulated double click does not reach the grid off screen; its signal does the same.
-    emit grid->doubleClicked(rows.first());
+    PickFound(AFinder, ANumber);
 }

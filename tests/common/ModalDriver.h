@@ -45,7 +45,9 @@ TModalDriver::TStep SignInStep(const QString& AUser, const QString& APassword,
                                bool AChangePassword = false);
 // Presses the button of that name.
 TModalDriver::TStep PressStep(const char* AButton);
-// In a finder of the name or business index: types AText into the box ABox, searches, and
-// picks the row of ANumber (double click); Cancel, failing the test, when it is not listed.
+// In a finder of the name or business index: picks the row of ANumber (double click); Cancel,
+// failing the test, when it is not listed.
+void PickFound(QWidget* AFinder, const QString& ANumber);
+// The same after typing AText into the box ABox and searching.
 void SearchAndPick(QWidget* AFinder, const char* ABox, const QString& AText,
                    const QString& ANumber);

@@ -1,3 +1,4 @@
+#include "ModalDriver.h"
 #include "QtPrinters.h"
 #include "ScriptedPrompts.h"
 #include "SeededSite.h"
@@ -31,9 +32,7 @@ protected:
         return editor;
     }
     template <class T> static T* Find(QWidget* AWindow, const char* AName) {
-        T* child = AWindow->findChild<T*>(QLatin1String(AName));
-        EXPECT_NE(child, nullptr) << AName;
-        return child;
+        return TModalDriver::Find<T>(AWindow, AName);
     }
     static void Choose(QWidget* AWindow, const QString& AArticle) {
         auto* list = Find<QComboBox>(AWindow, "wwCmboArticle");

@@ -65,19 +65,6 @@ protected:
             numbers.append(model->index(row, 0).data().toString().trimmed());
         return numbers;
     }
-    // Double-clicks the finder's row of ANumber.
-    static void Pick(QWidget* AFinder, const QString& ANumber) {
-        QTableView* grid = Grid(AFinder);
-        const int row = int(Found(AFinder).indexOf(ANumber));
-        if (row < 0) {
-            ADD_FAILURE() << ANumber.toStdString() << " is not listed";
-            Press(AFinder, "btnCancel");
-            return;
-        }
-        const QModelIndex cell = grid->model()->index(row, 1);
-        grid->setCurrentIndex(cell);
-        emit grid->doubleClicked(cell);
-    }
     // Replaces the text of the line edit ABox as the user types it.
     static void Type(QWidget* AWindow, const char* ABox, const QString& AText) {
         auto* box = TModalDriver::Find<QLineEdit>(AWindow, ABox);

@@ -134,14 +134,9 @@ TEST_F(BusinessIndexLibrary, BusinessLinkStartsTheFinderFromTheGivenName) {
         EXPECT_EQ(AFinder->windowTitle(), "Find or Add Business");
         EXPECT_EQ(TModalDriver::Find<QLineEdit>(AFinder, "edtBUSINESS")->text(), "ACME");
         EXPECT_EQ(Found(AFinder), (QStringList{"B2", "B1"}));
-        Pick(AFinder, "B1");
+        PickFound(AFinder, "B1");
     });
-    const QString result = Result([this](char* AResult) {
-        Entry<TMasterBusinessLink>("MasterBusinessLink")("ADMIN", "Pawn Import", "", "Acme", "", "",
-                                                         "", "", "", "", "", "", "", "", "", "", "",
-                                                         "", "", "", "", AResult);
-    });
-    EXPECT_EQ(result, "B1");
+    EXPECT_EQ(Link({{BusinessDetailName, "Acme"}}), "B1");
     EXPECT_EQ(Driver.Pending(), 0);
 }
 

@@ -76,7 +76,7 @@ TEST_F(NameIndexLibrary, FinderSearchesByNameSoundAndBirthAndAPickReturnsTheNumb
         TModalDriver::Find<QCheckBox>(AFinder, "ckSoundex")->setChecked(false);
         Press(AFinder, "btnSearch");
         EXPECT_EQ(TModalDriver::Find<QLabel>(AFinder, "lblFound")->text(), "2 found.");
-        Pick(AFinder, "P3");
+        PickFound(AFinder, "P3");
     });
     EXPECT_EQ(Linked(""), "P3");
     EXPECT_EQ(Driver.Pending(), 0);

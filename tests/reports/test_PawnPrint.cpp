@@ -19,7 +19,7 @@ namespace {
 const QString Ticket = QStringLiteral("VPD26PWN000042");
 const QStringList Serials = {"SN-ALPHA-0001", "SN-BRAVO-0002", "SN-CHARLIE-0003"};
 
-// The standard output of a poppler tool run on AFile.
+// The standard output of a poppler tool run with AArguments.
 QString Poppler(const char* ATool, const QStringList& AArguments) {
     QProcess tool;
     tool.start(QLatin1String(ATool), AArguments);

@@ -1,3 +1,4 @@
+#include "ModalDriver.h"
 #include "QtPrinters.h"
 #include "ScriptedPrompts.h"
 #include "SeededSite.h"
@@ -31,9 +32,7 @@ protected:
         Frame->show();
     }
     template <class T> T* Find(const char* AName) {
-        T* child = Frame->findChild<T*>(QLatin1String(AName));
-        EXPECT_NE(child, nullptr) << AName;
-        return child;
+        return TModalDriver::Find<T>(Frame.get(), AName);
     }
     void Page(const char* AName) {
         Find<QTabWidget>("pcSearch")->setCurrentWidget(Find<QWidget>(AName));
