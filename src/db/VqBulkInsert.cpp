@@ -1,12 +1,12 @@
 #include "VqBulkInsert.h"
 
 #include "VqErrors.h"
+#include "VqPgQuery.h"
 #include "VqSQLDatabase.h"
 #include "VqSqlStatement.h"
 #include "VqSqlText.h"
 #include "VqSqliteQuery.h"
 
-#include <QSqlDriver>
 #include <libpq-fe.h>
 
 namespace {
@@ -97,11 +97,7 @@ void TVqBulkInsert::Flush() {
 }
 
 void TVqBulkInsert::CopyPending() {
-    const QVariant handle = FDatabase.Handle().driver()->handle();
-    // The driver names the handle by libpq's own struct name.
-    if (qstrcmp(handle.typeName(), "pg_conn*") != 0)
-        throw EDatabaseError(QStringLiteral("%1: not a PostgreSQL session").arg(FTable));
-    PGconn* conn = *static_cast<PGconn* const*>(handle.constData());
+    PGconn* conn = PgConnection(FDatabase.Handle());
     const QByteArray command =
         QStringLiteral("COPY %1 (%2) FROM STDIN").arg(FTable, quotedColumns(FColumns)).toUtf8();
     const auto fail = [&](const QString& AMessage) {

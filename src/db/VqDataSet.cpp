@@ -311,7 +311,6 @@ void TVqDataSet::Close() {
         FBeforeClose(*this);
     const bool editing = FState == TDataSetState::dsEdit;
     FState = TDataSetState::dsInactive;
-    InternalClose();
     if (editing)
         ReleaseRecordLock();
     FRows.clear();

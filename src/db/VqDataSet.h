@@ -148,7 +148,6 @@ signals:
 protected:
     // Runs the source: fills AColumns and ARows (data columns only).
     virtual void InternalOpen(QList<TVqColumnDef>& AColumns, QList<TVqRecord>& ARows) = 0;
-    virtual void InternalClose() {}
     // Writes the posted record; AOld is empty for an insert. Raise to keep the edit.
     virtual void InternalPost(const TVqRecord& ANew, const TVqRecord& AOld) = 0;
     virtual void InternalDelete(const TVqRecord& ARecord) = 0;

@@ -1,6 +1,7 @@
 #include "VqMSAccess.h"
 
 #include "VqErrors.h"
+#include "VqPgQuery.h"
 #include "VqRecordLock.h"
 #include "VqSQLDatabase.h"
 #include "VqServerRoutines.h"
@@ -8,7 +9,6 @@
 #include "VqSqlText.h"
 #include "VqSqliteQuery.h"
 
-#include <QSqlField>
 #include <QSqlRecord>
 
 namespace {
@@ -38,16 +38,11 @@ bool SameStoredValue(const QVariant& a, const QVariant& b) {
     return a == b;
 }
 
-TVqColumnDef pgColumn(const QSqlField& AField) {
-    TVqColumnDef col{AField.name(), QMetaType::Type(AField.metaType().id()), 0};
-    // The driver's length is the character count of text columns, bytes of the others.
-    if (col.DataType == QMetaType::QString)
-        col.Size = std::max(0, AField.length());
-    else if (col.DataType == QMetaType::QDate)
-        col.DataType = QMetaType::QDateTime;
-    else if (col.DataType == QMetaType::Int)
-        col.DataType = QMetaType::LongLong;
-    return col;
+// The statement a dataset's open runs, for the session's engine.
+std::unique_ptr<TVqRowQuery> NewRowQuery(TVqSQLDatabase& ADatabase) {
+    if (ADatabase.Engine() == TVqEngine::SQLite)
+        return std::make_unique<TVqSqliteQuery>(ADatabase.Handle());
+    return std::make_unique<TVqPgQuery>(ADatabase.Handle());
 }
 } // namespace
 
@@ -74,19 +69,8 @@ void TVqCustomMSDataSet::SetConnection(TVqSQLDatabase* AValue) {
 }
 
 void TVqCustomMSDataSet::StatementChanged() {
-    FQuery.reset();
-    FSqliteQuery.reset();
-    FPrepared = false;
+    FRowQuery.reset();
     FPreparedFor.clear();
-}
-
-QSqlQuery& TVqCustomMSDataSet::Query() {
-    if (!FQuery) {
-        FQuery = std::make_unique<QSqlQuery>(Db().Handle());
-        FQuery->setForwardOnly(true);
-        FPrepared = false;
-    }
-    return *FQuery;
 }
 
 QString TVqCustomMSDataSet::UpdatingTable() const {
@@ -105,49 +89,18 @@ QVariantList TVqCustomMSDataSet::ParamValues(const TVqSqlText& AText) const {
     return values;
 }
 
-void TVqCustomMSDataSet::Fetch(QSqlQuery& AQuery, QList<TVqColumnDef>& AColumns,
-                               QList<TVqRecord>& ARows) {
-    const QSqlRecord rec = AQuery.record();
-    const int n = rec.count();
-    for (int i = 0; i < n; ++i)
-        AColumns.append(pgColumn(rec.field(i)));
-    while (AQuery.next()) {
-        TVqRecord row;
-        row.reserve(n);
-        for (int i = 0; i < n; ++i)
-            row.append(AQuery.value(i));
-        ARows.append(std::move(row));
-    }
-}
-
 void TVqCustomMSDataSet::InternalOpen(QList<TVqColumnDef>& AColumns, QList<TVqRecord>& ARows) {
     const QString sql = SelectSql();
-    const bool sqlite = Db().Engine() == TVqEngine::SQLite;
-    if (sql != FPreparedFor || (sqlite && !FSqliteQuery)) {
+    if (sql != FPreparedFor || !FRowQuery) {
         StatementChanged();
         TVqSqlText text = PrepareSqlText(Db().Dialect(), sql);
-        if (sqlite) {
-            auto query = std::make_unique<TVqSqliteQuery>(Db().Handle());
-            query->Prepare(text.Sql);
-            FSqliteQuery = std::move(query);
-        }
+        auto query = NewRowQuery(Db());
+        query->Prepare(text.Sql);
+        FRowQuery = std::move(query);
         FPreparedText = std::move(text);
         FPreparedFor = sql;
     }
-    const QVariantList values = ParamValues(FPreparedText);
-    if (sqlite) {
-        FSqliteQuery->Run(values, AColumns, ARows);
-        return;
-    }
-    QSqlQuery& q = Query();
-    ExecSqlText(Db(), q, FPreparedText, values, FPrepared);
-    Fetch(q, AColumns, ARows);
-    q.finish();
-}
-
-void TVqCustomMSDataSet::InternalClose() {
-    if (FQuery)
-        FQuery->finish();
+    FRowQuery->Run(ParamValues(FPreparedText), AColumns, ARows);
 }
 
 TVqSQLDatabase& TVqCustomMSDataSet::Db() const {

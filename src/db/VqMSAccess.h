@@ -9,7 +9,7 @@
 
 class TVqSQLDatabase;
 class TVqRecordLockStore;
-class TVqSqliteQuery;
+class TVqRowQuery;
 
 enum TVqRefreshOption { roBeforeEdit = 1 };
 using TVqRefreshOptions = int;
@@ -61,7 +61,6 @@ protected:
     virtual QVariant ParamValue(const QString& AName) const;
 
     void InternalOpen(QList<TVqColumnDef>& AColumns, QList<TVqRecord>& ARows) override;
-    void InternalClose() override;
     void InternalPost(const TVqRecord& ANew, const TVqRecord& AOld) override;
     void InternalDelete(const TVqRecord& ARecord) override;
     TVqRecord InternalRefreshRecord(const TVqRecord& ARecord) override;
@@ -77,9 +76,6 @@ protected:
 private:
     // Values of the statement's parameters, in placeholder order.
     QVariantList ParamValues(const TVqSqlText& AText) const;
-    QSqlQuery& Query();
-    // Reads the rows of an executed PostgreSQL query.
-    void Fetch(QSqlQuery& AQuery, QList<TVqColumnDef>& AColumns, QList<TVqRecord>& ARows);
     void PostByKey(const TVqRecord& ANew, const TVqRecord& AOld);
     // "[Key] = ? AND ..." for the record, its key values appended to AValues.
     QString KeyCondition(const TVqRecord& ARecord, QVariantList& AValues) const;
@@ -96,11 +92,9 @@ private:
     bool FRecordLocksMake = true;
     QString FLockTableName;
     std::shared_ptr<TVqRecordLockStore> FLockStore; // the store of the lock held now
-    std::unique_ptr<QSqlQuery> FQuery;
-    std::unique_ptr<TVqSqliteQuery> FSqliteQuery; // the statement Open runs on SQLite
+    std::unique_ptr<TVqRowQuery> FRowQuery;         // the statement Open runs
     TVqSqlText FPreparedText;
     QString FPreparedFor;
-    bool FPrepared = false;
     int FRowsAffected = 0;
 };
 

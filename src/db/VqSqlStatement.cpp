@@ -12,12 +12,16 @@ TVqSqlText PrepareSqlText(const TVqSqlDialect& ADialect, const QString& ACanonic
     const QString sql = ADialect.Rewrite(ACanonicalSql);
     // Runs between parameters are copied whole.
     result.Sql.reserve(sql.size());
+    const bool numbered = ADialect.Engine() == TVqEngine::PostgreSQL;
     int copied = 0;
     for (const TVqSqlSpan& span : SqlSpans(sql)) {
         if (span.kind != TVqSqlToken::Param)
             continue;
         result.Sql += QStringView(sql).mid(copied, span.start - copied);
-        result.Sql += QLatin1Char('?');
+        if (numbered)
+            result.Sql += QLatin1Char('$') + QString::number(result.ParamNames.size() + 1);
+        else
+            result.Sql += QLatin1Char('?');
         result.ParamNames.append(sql.mid(span.start + 1, span.end - span.start - 1));
         copied = span.end;
     }

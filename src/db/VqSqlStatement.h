@@ -8,8 +8,9 @@
 
 class TVqSQLDatabase;
 
-// A statement ready for the driver: the engine's SQL with positional placeholders, and the
-// parameter name of each placeholder in order (a name used twice appears twice).
+// A statement ready for the driver: the engine's SQL with positional placeholders ("?" on
+// SQLite, "$1", "$2"... on PostgreSQL), and the parameter name of each placeholder in order (a
+// name used twice appears twice).
 struct TVqSqlText {
     QString Sql;
     QStringList ParamNames;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "VqDataSet.h"
+#include "VqRowQuery.h"
 
 #include <QSqlDatabase>
 
@@ -10,17 +10,17 @@ struct sqlite3_stmt;
 // Runs a statement that returns rows on an SQLite session straight through the library: rows
 // come out as values without the driver's per-row cache, and text is decoded from UTF-8 once.
 // Dataset opens and bulk loads use it; everything else goes through Qt SQL.
-class TVqSqliteQuery {
+class TVqSqliteQuery : public TVqRowQuery {
 public:
     explicit TVqSqliteQuery(const QSqlDatabase& ASession);
-    ~TVqSqliteQuery();
+    ~TVqSqliteQuery() override;
     TVqSqliteQuery(const TVqSqliteQuery&) = delete;
     TVqSqliteQuery& operator=(const TVqSqliteQuery&) = delete;
 
-    // Compiles the engine's SQL with positional "?" placeholders; raises EDatabaseError.
-    void Prepare(const QString& ASql);
-    // Binds the values in order and reads every row; raises EDatabaseError.
-    void Run(const QVariantList& AValues, QList<TVqColumnDef>& AColumns, QList<TVqRecord>& ARows);
+    // Compiles the engine's SQL with positional "?" placeholders.
+    void Prepare(const QString& ASql) override;
+    void Run(const QVariantList& AValues, QList<TVqColumnDef>& AColumns,
+             QList<TVqRecord>& ARows) override;
     // Binds the values in order and runs a statement that returns no rows (bulk inserts).
     void Execute(const QVariantList& AValues);
 

@@ -4,6 +4,9 @@
 #include "VqUniqueID.h"
 #include "VqVirtualTable.h"
 
+#include <QTimeZone>
+#include <cmath>
+
 namespace {
 using DataSet = DataSetFixture;
 
@@ -590,5 +593,79 @@ TEST_F(DataSet, AStatementThatFailsCanBeCorrectedAndRunAgain) {
     q->ParamByName("v").SetValue(200);
     q->Open();
     EXPECT_EQ(q->RecordCount(), 1);
+}
+// PostgreSQL rows are read through the client library itself: each server type must come out
+// as the value the rest of the program expects, parameters of every kind must reach the server,
+// and the prepared statements a dataset leaves behind must not pile up on the session.
+TEST_F(DataSet, ServerTypesReadAsTheirValuesAndStatementsAreDropped) {
+    if (Site.Engine() != TVqEngine::PostgreSQL)
+        GTEST_SKIP() << "the server's own types";
+    Site.Exec("CREATE TABLE KINDS (K INTEGER, TS TIMESTAMP, TZ TIMESTAMPTZ, D DATE, T TIME, "
+              "B BOOLEAN, S SMALLINT, BIG BIGINT, N NUMERIC(10,2), R DOUBLE PRECISION, "
+              "BYTES BYTEA, TXT VARCHAR(12), FIX CHAR(5))");
+    Site.Exec("INSERT INTO KINDS VALUES (1, '2015-01-31 10:30:00.5', '2015-01-31 10:30:00+00', "
+              "'2015-01-31', '10:30:15', TRUE, -3, -9000000000, 12.5, 'NaN', NULL, "
+              "'Zoë''s', 'AB'), (2, '2015-01-31 10:30:00.5', NULL, NULL, NULL, FALSE, NULL, "
+              "NULL, NULL, NULL, NULL, 'Zoë''s', NULL)");
+    auto q = Query(Site.Db(), "SELECT * FROM KINDS WHERE K >= :k ORDER BY K");
+    q->ParamByName("k").SetValue(1);
+    q->Open();
+    ASSERT_EQ(q->RecordCount(), 2);
+    const auto value = [&](const char* AName) { return q->FieldByName(AName)->Value(); };
+    EXPECT_EQ(value("TS").toDateTime(), QDateTime(QDate(2015, 1, 31), QTime(10, 30, 0, 500)));
+    EXPECT_EQ(value("TZ").toDateTime(),
+              QDateTime(QDate(2015, 1, 31), QTime(10, 30), QTimeZone::utc()));
+    EXPECT_EQ(value("TZ").toDateTime().timeSpec(), Qt::LocalTime);
+    EXPECT_EQ(value("D").toDateTime(), QDateTime(QDate(2015, 1, 31), QTime(0, 0)));
+    EXPECT_EQ(value("T").toTime(), QTime(10, 30, 15));
+    EXPECT_EQ(value("B"), QVariant(true));
+    EXPECT_EQ(value("S").toInt(), -3);
+    EXPECT_EQ(value("BIG").toLongLong(), -9000000000LL);
+    EXPECT_EQ(value("N").toDouble(), 12.5);
+    EXPECT_TRUE(std::isnan(value("R").toDouble()));
+    EXPECT_EQ(value("TXT").toString(), QString::fromUtf8("Zoë's"));
+    EXPECT_EQ(value("FIX").toString(), "AB   ");
+    EXPECT_EQ(q->FieldByName("TXT")->Size(), 12);
+    EXPECT_EQ(q->FieldByName("S")->DataType(), QMetaType::LongLong);
+    EXPECT_EQ(q->FieldByName("D")->DataType(), QMetaType::QDateTime);
+    q->Next();
+    // The second row repeats the first one's timestamp and text.
+    EXPECT_EQ(value("TS").toDateTime(), QDateTime(QDate(2015, 1, 31), QTime(10, 30, 0, 500)));
+    EXPECT_EQ(value("TXT").toString(), QString::fromUtf8("Zoë's"));
+    EXPECT_EQ(value("B"), QVariant(false));
+    for (const char* name : {"TZ", "D", "T", "S", "BIG", "N", "R", "BYTES", "FIX"})
+        EXPECT_TRUE(q->FieldByName(name)->IsNull()) << name;
+
+    // Bytes with a zero in them and text go to the server as parameters, both of statements
+    // and of a dataset's open.
+    const QByteArray bytes("\x00\x01\xff'\\", 5);
+    const QString text = QString::fromUtf8("é;--");
+    Site.Db().ExecSQL("UPDATE KINDS SET BYTES = :b, TXT = :t WHERE K = :k", {bytes, text, 2});
+    auto match = Query(Site.Db(), "SELECT * FROM KINDS WHERE BYTES = :b AND TXT = :t");
+    match->ParamByName("b").SetValue(bytes);
+    match->ParamByName("t").SetValue(text);
+    match->Open();
+    ASSERT_EQ(match->RecordCount(), 1);
+    EXPECT_EQ(match->FieldByName("BYTES")->Value().toByteArray(), bytes);
+    EXPECT_EQ(match->FieldByName("K")->Value().toInt(), 2);
+
+    const auto prepared = [&] {
+        return Scalar("SELECT COUNT(*) FROM pg_prepared_statements").toInt();
+    };
+    const int before = prepared();
+    for (int k = 0; k < 3; ++k) {
+        q->SetSQLText(QStringLiteral("SELECT K FROM KINDS WHERE K > :k + %1").arg(k));
+        q->ParamByName("k").SetValue(0);
+        q->Open();
+    }
+    EXPECT_EQ(prepared(), before);
+    q->SetSQLText("SELECT NOSUCH FROM KINDS WHERE K = :k");
+    q->ParamByName("k").SetValue(1);
+    try {
+        q->Open();
+        ADD_FAILURE() << "a statement naming no column opened";
+    } catch (const EDatabaseError& e) {
+        EXPECT_TRUE(e.Message().contains("nosuch")) << e.Message().toStdString();
+    }
 }
 } // namespace
