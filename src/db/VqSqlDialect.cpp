@@ -17,7 +17,15 @@ bool IsSymbol(const TVqSqlToken& AToken, QStringView ASymbol) {
 }
 
 bool IsWord(const TVqSqlToken& AToken, QStringView AWord) {
-    return AToken.kind == TVqSqlToken::Word && AToken.text.compare(AWord, Qt::CaseInsensitive) == 0;
+    // The length first: most words differ in it, and it costs less than a blind comparison.
+    return AToken.kind == TVqSqlToken::Word && AToken.text.size() == AWord.size() &&
+           AToken.text.compare(AWord, Qt::CaseInsensitive) == 0;
+}
+
+// Whether the token is one of the words (in any letter case).
+template <size_t N> bool IsOneOf(const TVqSqlToken& AToken, const QStringView (&AWords)[N]) {
+    return std::any_of(std::begin(AWords), std::end(AWords),
+                       [&](QStringView AWord) { return IsWord(AToken, AWord); });
 }
 
 bool IsNamePart(const TVqSqlToken& AToken) {
@@ -195,22 +203,23 @@ private:
     }
 
     static bool IsHintWord(const TVqSqlToken& AToken) {
-        static const QSet<QString> Hints = {
-            "NOLOCK",         "READUNCOMMITTED", "READCOMMITTED", "READCOMMITTEDLOCK",
-            "REPEATABLEREAD", "SERIALIZABLE",    "HOLDLOCK",      "UPDLOCK",
-            "ROWLOCK",        "PAGLOCK",         "TABLOCK",       "TABLOCKX",
-            "XLOCK",          "NOWAIT",          "READPAST",      "NOEXPAND"};
-        return AToken.kind == TVqSqlToken::Word && Hints.contains(AToken.text.toUpper());
+        static constexpr QStringView Hints[] = {
+            u"NOLOCK",         u"READUNCOMMITTED", u"READCOMMITTED", u"READCOMMITTEDLOCK",
+            u"REPEATABLEREAD", u"SERIALIZABLE",    u"HOLDLOCK",      u"UPDLOCK",
+            u"ROWLOCK",        u"PAGLOCK",         u"TABLOCK",       u"TABLOCKX",
+            u"XLOCK",          u"NOWAIT",          u"READPAST",      u"NOEXPAND"};
+        return IsOneOf(AToken, Hints);
     }
 
     // Keywords that a parenthesis may follow where no table name or alias stands before it.
     static bool IsKeyword(const TVqSqlToken& AToken) {
-        static const QSet<QString> Keywords = {
-            "AND",   "OR",     "NOT",      "ON",   "IN",    "IS",     "LIKE",      "BETWEEN",
-            "WHERE", "HAVING", "SELECT",   "FROM", "JOIN",  "VALUES", "EXISTS",    "ANY",
-            "ALL",   "SOME",   "CASE",     "WHEN", "THEN",  "ELSE",   "AS",        "BY",
-            "SET",   "RETURN", "DISTINCT", "TOP",  "UNION", "EXCEPT", "INTERSECT", "OVER"};
-        return AToken.kind == TVqSqlToken::Word && Keywords.contains(AToken.text.toUpper());
+        static constexpr QStringView Keywords[] = {
+            u"AND",     u"OR",     u"NOT",       u"ON",     u"IN",     u"IS",       u"LIKE",
+            u"BETWEEN", u"WHERE",  u"HAVING",    u"SELECT", u"FROM",   u"JOIN",     u"VALUES",
+            u"EXISTS",  u"ANY",    u"ALL",       u"SOME",   u"CASE",   u"WHEN",     u"THEN",
+            u"ELSE",    u"AS",     u"BY",        u"SET",    u"RETURN", u"DISTINCT", u"TOP",
+            u"UNION",   u"EXCEPT", u"INTERSECT", u"OVER"};
+        return IsOneOf(AToken, Keywords);
     }
 
     // The ")" of a "(" that holds only table-hint words separated by commas, else -1.
@@ -516,9 +525,9 @@ TTokens KeyFirstTop(const TTokens& ATokens) {
             --depth;
         if (depth != 0)
             continue;
-        if (IsSymbol(t, u";") || IsWord(t, u"JOIN") || IsWord(t, u"UNION") ||
-            IsWord(t, u"EXCEPT") || IsWord(t, u"INTERSECT") || IsWord(t, u"GROUP") ||
-            IsWord(t, u"HAVING") || IsWord(t, u"PERCENT") || IsWord(t, u"TIES") ||
+        static constexpr QStringView Unsupported[] = {u"JOIN",  u"UNION",  u"EXCEPT",  u"INTERSECT",
+                                                      u"GROUP", u"HAVING", u"PERCENT", u"TIES"};
+        if (IsSymbol(t, u";") || IsOneOf(t, Unsupported) ||
             (from >= 0 && where < 0 && IsSymbol(t, u",")))
             return ATokens;
         if (IsWord(t, u"FROM") && from < 0)

@@ -10,6 +10,11 @@
 TVqSqlText PrepareSqlText(const TVqSqlDialect& ADialect, const QString& ACanonicalSql) {
     TVqSqlText result;
     const QString sql = ADialect.Rewrite(ACanonicalSql);
+    // Without a colon there is no parameter to find.
+    if (!sql.contains(u':')) {
+        result.Sql = sql;
+        return result;
+    }
     // Runs between parameters are copied whole.
     result.Sql.reserve(sql.size());
     const bool numbered = ADialect.Engine() == TVqEngine::PostgreSQL;
