@@ -7,21 +7,26 @@
 
 #include <QSqlError>
 
+namespace {
+// Where the ":name" parameters of SQL text lie.
+QList<TVqSqlSpan> ParamSpans(const QString& ASql) {
+    // Without a colon there is none, and the text need not be scanned.
+    if (!ASql.contains(u':'))
+        return {};
+    QList<TVqSqlSpan> spans = SqlSpans(ASql);
+    spans.removeIf([](const TVqSqlSpan& ASpan) { return ASpan.kind != TVqSqlToken::Param; });
+    return spans;
+}
+} // namespace
+
 TVqSqlText PrepareSqlText(const TVqSqlDialect& ADialect, const QString& ACanonicalSql) {
     TVqSqlText result;
     const QString sql = ADialect.Rewrite(ACanonicalSql);
-    // Without a colon there is no parameter to find.
-    if (!sql.contains(u':')) {
-        result.Sql = sql;
-        return result;
-    }
     // Runs between parameters are copied whole.
     result.Sql.reserve(sql.size());
     const bool numbered = ADialect.Engine() == TVqEngine::PostgreSQL;
     int copied = 0;
-    for (const TVqSqlSpan& span : SqlSpans(sql)) {
-        if (span.kind != TVqSqlToken::Param)
-            continue;
+    for (const TVqSqlSpan& span : ParamSpans(sql)) {
         result.Sql += QStringView(sql).mid(copied, span.start - copied);
         if (numbered)
             result.Sql += QLatin1Char('$') + QString::number(result.ParamNames.size() + 1);
@@ -36,9 +41,7 @@ TVqSqlText PrepareSqlText(const TVqSqlDialect& ADialect, const QString& ACanonic
 
 QStringList SqlParamNames(const QString& ASql) {
     QStringList names;
-    for (const TVqSqlSpan& span : SqlSpans(ASql)) {
-        if (span.kind != TVqSqlToken::Param)
-            continue;
+    for (const TVqSqlSpan& span : ParamSpans(ASql)) {
         const QString name = ASql.mid(span.start + 1, span.end - span.start - 1);
         bool seen = false;
         for (const auto& n : names)
