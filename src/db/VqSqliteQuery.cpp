@@ -3,7 +3,6 @@
 #include "VqErrors.h"
 #include "VqSqlStatement.h"
 
-#include <QRegularExpression>
 #include <QSqlDriver>
 #include <sqlite3.h>
 
@@ -20,9 +19,14 @@ void DescribeSqliteColumn(const char* ADeclaredType, TVqColumnDef& AColumn) {
         AColumn.DataType = QMetaType::Double;
     else if (type.startsWith(u"BLOB"))
         AColumn.DataType = QMetaType::QByteArray;
-    static const QRegularExpression size(QStringLiteral("CHAR\\((\\d+)\\)"));
-    if (const auto m = size.match(type); m.hasMatch())
-        AColumn.Size = m.captured(1).toInt();
+    // "CHAR(n)" ends the name of every text type with a width (VARCHAR, NCHAR...).
+    if (const qsizetype open = type.indexOf(u"CHAR("); open >= 0) {
+        const qsizetype close = type.indexOf(u')', open);
+        bool ok = false;
+        const int size = QStringView(type).mid(open + 5, close - open - 5).toInt(&ok);
+        if (close > 0 && ok && size >= 0)
+            AColumn.Size = size;
+    }
 }
 
 TVqSqliteQuery::TVqSqliteQuery(const QSqlDatabase& ASession) {
