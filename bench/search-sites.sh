@@ -25,5 +25,7 @@ if [ -n "${PAWN_TEST_PG_HOST:-}" ] && [ -n "${PAWN_BENCH_PG_DATABASE:-}" ]; then
     export PAWN_BENCH_PG_CONFIG="$work/postgres/Velqora.Cfg/Velqora.ini"
     "$admin" upgrade --config "$PAWN_BENCH_PG_CONFIG"
 fi
-"$here/build/bench/bench_search" --benchmark_min_time=0.3 --benchmark_repetitions=3 \
-    --benchmark_report_aggregates_only=true
+# Repetitions in random order, so a search through the layers and its bare statement meet the
+# same moments of a busy machine.
+"$here/build/bench/bench_search" --benchmark_min_time=0.3 --benchmark_repetitions=9 \
+    --benchmark_enable_random_interleaving=true --benchmark_report_aggregates_only=true
