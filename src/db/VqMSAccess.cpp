@@ -112,8 +112,7 @@ TVqSQLDatabase& TVqCustomMSDataSet::Db() const {
 void TVqCustomMSDataSet::ExecSQL() {
     const TVqSqlText text = PrepareSqlText(Db().Dialect(), SelectSql());
     QSqlQuery q(Db().Handle());
-    bool prepared = false;
-    ExecSqlText(Db(), q, text, ParamValues(text), prepared);
+    ExecSqlText(Db(), q, text, ParamValues(text));
     FRowsAffected = q.numRowsAffected();
 }
 

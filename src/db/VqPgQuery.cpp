@@ -25,8 +25,6 @@ enum : Oid {
     CidOid = 29,
     Float4Oid = 700,
     Float8Oid = 701,
-    AbsTimeOid = 702,
-    RelTimeOid = 703,
     DateOid = 1082,
     TimeOid = 1083,
     TimestampOid = 1114,
@@ -53,8 +51,6 @@ QMetaType::Type ValueType(Oid AType) {
     case Float4Oid:
     case Float8Oid:
         return QMetaType::Double;
-    case AbsTimeOid:
-    case RelTimeOid:
     case DateOid:
         return QMetaType::QDate;
     case TimeOid:

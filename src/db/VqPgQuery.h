@@ -17,8 +17,6 @@ public:
     explicit TVqPgQuery(const QSqlDatabase& ASession);
     // Drops the server's prepared statement while the session is still open.
     ~TVqPgQuery() override;
-    TVqPgQuery(const TVqPgQuery&) = delete;
-    TVqPgQuery& operator=(const TVqPgQuery&) = delete;
 
     // Takes the engine's SQL with "$1", "$2"... placeholders. The server prepares it at the
     // first run with values; a statement without values is sent as it stands every time.

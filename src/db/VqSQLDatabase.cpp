@@ -285,8 +285,7 @@ QSqlQuery TVqSQLDatabase::RunSql(const QString& ASql, const QVariantList& AValue
     // The PostgreSQL driver streams forward-only results row by row, and any other statement on
     // the session while rows are left loses them; callers read and write as they go.
     q.setForwardOnly(Engine() == TVqEngine::SQLite);
-    bool prepared = false;
-    ExecSqlText(*this, q, PrepareSqlText(Dialect(), ASql), AValues, prepared);
+    ExecSqlText(*this, q, PrepareSqlText(Dialect(), ASql), AValues);
     static const QRegularExpression ddl(QStringLiteral("^\\s*(ALTER|CREATE|DROP)\\b"),
                                         QRegularExpression::CaseInsensitiveOption);
     if (ddl.match(ASql).hasMatch())

@@ -76,23 +76,17 @@ QString SqlErrorText(const QSqlError& AError) {
 }
 
 void ExecSqlText(TVqSQLDatabase& ADatabase, QSqlQuery& AQuery, const TVqSqlText& AText,
-                 const QVariantList& AValues, bool& APrepared) {
+                 const QVariantList& AValues) {
     ADatabase.EnsureConnected();
     if (AValues.isEmpty()) {
-        APrepared = false;
         if (!AQuery.exec(AText.Sql))
             throw EDatabaseError(SqlErrorText(AQuery.lastError()));
         return;
     }
-    if (!APrepared) {
-        if (!AQuery.prepare(AText.Sql))
-            throw EDatabaseError(SqlErrorText(AQuery.lastError()));
-        APrepared = true;
-    }
+    if (!AQuery.prepare(AText.Sql))
+        throw EDatabaseError(SqlErrorText(AQuery.lastError()));
     for (int i = 0; i < AValues.size(); ++i)
         AQuery.bindValue(i, ToDbValue(AValues[i]));
-    if (!AQuery.exec()) {
-        APrepared = false;
+    if (!AQuery.exec())
         throw EDatabaseError(SqlErrorText(AQuery.lastError()));
-    }
 }

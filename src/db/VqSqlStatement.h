@@ -26,9 +26,9 @@ QStringList SqlParamNames(const QString& ASql);
 QVariant ToDbValue(const QVariant& AValue);
 
 // Prepares (when there are values to bind) and executes; raises EDatabaseError with the
-// database's message when either fails. AQuery is reused when it is already prepared for ASql.
+// database's message when either fails.
 void ExecSqlText(TVqSQLDatabase& ADatabase, QSqlQuery& AQuery, const TVqSqlText& AText,
-                 const QVariantList& AValues, bool& APrepared);
+                 const QVariantList& AValues);
 
 // The database's message of a failed query.
 QString SqlErrorText(const QSqlError& AError);

@@ -14,8 +14,6 @@ class TVqSqliteQuery : public TVqRowQuery {
 public:
     explicit TVqSqliteQuery(const QSqlDatabase& ASession);
     ~TVqSqliteQuery() override;
-    TVqSqliteQuery(const TVqSqliteQuery&) = delete;
-    TVqSqliteQuery& operator=(const TVqSqliteQuery&) = delete;
 
     // Compiles the engine's SQL with positional "?" placeholders.
     void Prepare(const QString& ASql) override;

@@ -1,4 +1,5 @@
 #include "DataSetFixture.h"
+#include "ErrorOf.h"
 #include "VqErrors.h"
 #include "VqServerRoutines.h"
 #include "VqUniqueID.h"
@@ -594,6 +595,7 @@ TEST_F(DataSet, AStatementThatFailsCanBeCorrectedAndRunAgain) {
     q->Open();
     EXPECT_EQ(q->RecordCount(), 1);
 }
+
 // PostgreSQL rows are read through the client library itself: each server type must come out
 // as the value the rest of the program expects, parameters of every kind must reach the server,
 // and the prepared statements a dataset leaves behind must not pile up on the session.
@@ -661,11 +663,7 @@ TEST_F(DataSet, ServerTypesReadAsTheirValuesAndStatementsAreDropped) {
     EXPECT_EQ(prepared(), before);
     q->SetSQLText("SELECT NOSUCH FROM KINDS WHERE K = :k");
     q->ParamByName("k").SetValue(1);
-    try {
-        q->Open();
-        ADD_FAILURE() << "a statement naming no column opened";
-    } catch (const EDatabaseError& e) {
-        EXPECT_TRUE(e.Message().contains("nosuch")) << e.Message().toStdString();
-    }
+    const QString message = ErrorOf([&] { q->Open(); });
+    EXPECT_TRUE(message.contains("nosuch")) << message.toStdString();
 }
 } // namespace
