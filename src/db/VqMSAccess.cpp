@@ -276,7 +276,7 @@ void TVqMSQuery::SetSQL(const QStringList& ALines) {
 }
 
 void TVqMSQuery::SetSQLText(const QString& AText) {
-    SetSQL(AText.split(QLatin1Char('\n')));
+    SetSQL(SqlLines(AText));
 }
 
 void TVqMSQuery::SetSQLLine(int AIndex, const QString& ALine) {

@@ -108,6 +108,7 @@ public:
     const QStringList& SQL() const { return FSQL; }
     // Changing the text closes an open query; parameters keep values of names that stay.
     void SetSQL(const QStringList& ALines);
+    // Lines end at line breaks outside literals and comments only.
     void SetSQLText(const QString& AText);
     QString SQLText() const { return FSQL.join(QLatin1Char('\n')); }
     void SetSQLLine(int AIndex, const QString& ALine);

@@ -204,7 +204,9 @@ void TVqPgQuery::Run(const QVariantList& AValues, QList<TVqColumnDef>& AColumns,
     PGconn* conn = PgConnection(FSession);
     TResult result(nullptr, PQclear);
     if (AValues.isEmpty()) {
-        result.reset(PQexec(conn, FSql.constData()));
+        // Unlike PQexec, this refuses text that holds more than one statement.
+        result.reset(
+            PQexecParams(conn, FSql.constData(), 0, nullptr, nullptr, nullptr, nullptr, 0));
     } else {
         if (FName.isEmpty()) {
             static std::atomic<quint64> counter{0};

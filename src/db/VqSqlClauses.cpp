@@ -95,6 +95,56 @@ QString FirstFromTable(const QString& ASql) {
     return QString();
 }
 
+QStringList SqlLines(const QString& ASql) {
+    QStringList lines;
+    int start = 0;
+    for (const TVqSqlSpan& span : SqlSpans(ASql)) {
+        if (span.kind != TVqSqlToken::Space)
+            continue;
+        for (int i = span.start; i < span.end; ++i)
+            if (ASql[i] == u'\n') {
+                lines.append(ASql.mid(start, i - start));
+                start = i + 1;
+            }
+    }
+    lines.append(ASql.mid(start));
+    return lines;
+}
+
+QString SqlOnOneLine(const QString& ASql) {
+    if (!ASql.contains(u'\n') && !ASql.contains(u'\r'))
+        return ASql;
+    QString result;
+    result.reserve(ASql.size());
+    for (const TVqSqlSpan& span : SqlSpans(ASql)) {
+        const QStringView text = QStringView(ASql).mid(span.start, span.end - span.start);
+        if (span.kind == TVqSqlToken::Space) {
+            for (const QChar c : text)
+                result += c == u'\n' || c == u'\r' ? QChar(u' ') : c;
+        } else if (span.kind == TVqSqlToken::Comment) {
+            result += u' ';
+        } else {
+            result += text;
+        }
+    }
+    return result;
+}
+
+bool HasSeveralStatements(const QString& ASql) {
+    if (!ASql.contains(u';'))
+        return false;
+    bool ended = false;
+    for (const TVqSqlSpan& span : SqlSpans(ASql)) {
+        if (span.kind == TVqSqlToken::Space || span.kind == TVqSqlToken::Comment)
+            continue;
+        const bool semicolon = span.kind == TVqSqlToken::Symbol && ASql[span.start] == u';';
+        if (ended && !semicolon)
+            return true;
+        ended = ended || semicolon;
+    }
+    return false;
+}
+
 bool SameOrderBy(const QString& A, const QString& B) {
     const auto squeezed = [](const QString& AText) {
         QString result;

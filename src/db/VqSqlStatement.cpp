@@ -3,6 +3,7 @@
 #include "VqErrors.h"
 #include "VqFormat.h"
 #include "VqSQLDatabase.h"
+#include "VqSqlClauses.h"
 #include "VqSqlTokenizer.h"
 
 #include <QSqlError>
@@ -22,6 +23,10 @@ QList<TVqSqlSpan> ParamSpans(const QString& ASql) {
 TVqSqlText PrepareSqlText(const TVqSqlDialect& ADialect, const QString& ACanonicalSql) {
     TVqSqlText result;
     const QString sql = ADialect.Rewrite(ACanonicalSql);
+    // One call runs one statement: the PostgreSQL driver would run every statement of the
+    // text, and none of the program's statements needs more than one.
+    if (HasSeveralStatements(sql))
+        throw EDatabaseError(QStringLiteral("Only one statement may be run at a time."));
     // Runs between parameters are copied whole.
     result.Sql.reserve(sql.size());
     const bool numbered = ADialect.Engine() == TVqEngine::PostgreSQL;

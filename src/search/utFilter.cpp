@@ -1,6 +1,7 @@
 #include "utFilter.h"
 
 #include "VqFormat.h"
+#include "VqSqlClauses.h"
 #include "VqSqlText.h"
 
 #include <QComboBox>
@@ -360,6 +361,13 @@ QString TStringFilter::Condition(bool& AInvalid) const {
     const QString& field = FieldName();
     if (LeftOut())
         return QString();
+    // Nobody types a line break or another control character into a search box; one pasted
+    // or restored is refused rather than carried into the statement.
+    if (std::any_of(FFieldString.cbegin(), FFieldString.cend(),
+                    [](QChar c) { return c.category() == QChar::Other_Control; })) {
+        AInvalid = true;
+        return QString();
+    }
     if (!FFormatMask.isEmpty()) {
         QString pattern = FFormatMask;
         if (FFieldString.isEmpty())
@@ -816,7 +824,9 @@ void TFilterList::OpenWith(const QString& ACondition, bool ALimitRows) {
         !lines[0].startsWith(QStringLiteral("SELECT"), Qt::CaseInsensitive))
         throw EDatabaseError(QStringLiteral("The statement of a search must begin with SELECT and "
                                             "have a line WHERE followed by a condition line"));
-    lines[where + 1] = ACondition;
+    // The condition stays one line, so the next search replaces all of it, also after the
+    // sorter has rebuilt the text.
+    lines[where + 1] = SqlOnOneLine(ACondition);
     if (ALimitRows)
         lines[0] = LimitedFirstLine(lines[0], FResultsLimit);
     FDataSet->SetSQL(lines);

@@ -27,6 +27,7 @@
 // numbers (digits, blanks, commas, a leading minus); any other such value makes the filter give
 // no condition, InvalidValue() report it, and TFilterList::ApplyFilter refuse to search with
 // EInvalidSearchValue ("Invalid search value."), so an altered saved search cannot carry SQL.
+// A value holding a control character (a pasted line break, a tab) is refused the same way.
 //
 // Dates: TDateRange holds date-times; a null QDateTime means "not set" (so does day zero,
 // 1899-12-30 00:00, the old zero of the saved searches). SQL gets ISO literals ('2015-01-31'),

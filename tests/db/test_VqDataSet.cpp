@@ -248,6 +248,39 @@ TEST_F(DataSet, OrderByIsReplacedAndTheWhereLineStays) {
     EXPECT_EQ(q->SQL().last(), "ORDER BY DESCRIPT");
 }
 
+TEST_F(DataSet, AValueWithALineBreakStaysInItsLineThroughSorting) {
+    auto q = Query(Site.Db(), "SELECT UniqueKey, LNAME\nFROM TICKETS\nWHERE\n1 = 1");
+    const QString value = QStringLiteral("LNAME = 'X\n;CREATE TABLE PWNED (A INTEGER);--'");
+    q->SetSQLLine(3, value);
+    q->Open();
+    EXPECT_TRUE(q->IsEmpty());
+    q->SetOrderBy("LNAME");
+    EXPECT_EQ(q->SQL(), QStringList({"SELECT UniqueKey, LNAME", "FROM TICKETS", "WHERE", value,
+                                     "ORDER BY LNAME"}));
+    // The next search replaces the whole condition: nothing of the old value is left.
+    q->SetSQLLine(3, "LNAME = 'SMITH'");
+    q->Open();
+    EXPECT_EQ(q->SQLText(),
+              "SELECT UniqueKey, LNAME\nFROM TICKETS\nWHERE\nLNAME = 'SMITH'\nORDER BY LNAME");
+    EXPECT_EQ(q->RecordCount(), 1);
+    EXPECT_FALSE(Site.Db().Handle().tables().contains("PWNED", Qt::CaseInsensitive));
+}
+
+TEST_F(DataSet, TextWithSeveralStatementsIsRefusedOnEveryPath) {
+    const QString several =
+        QStringLiteral("SELECT UniqueKey FROM TICKETS; CREATE TABLE PWNED (A INTEGER)");
+    auto q = Query(Site.Db(), several);
+    EXPECT_EQ(ErrorOf([&] { q->Open(); }), "Only one statement may be run at a time.");
+    EXPECT_EQ(ErrorOf([&] { Site.Db().ExecSQL(several); }),
+              "Only one statement may be run at a time.");
+    EXPECT_EQ(ErrorOf([&] { Scalar(several); }), "Only one statement may be run at a time.");
+    EXPECT_FALSE(Site.Db().Handle().tables().contains("PWNED", Qt::CaseInsensitive));
+    // A ";" inside a literal is only text.
+    auto literal = Query(Site.Db(), "SELECT 'a; DROP TABLE TICKETS' AS V FROM TICKETS");
+    literal->Open();
+    EXPECT_EQ(literal->FieldByName("V")->AsString(), "a; DROP TABLE TICKETS");
+}
+
 TEST_F(DataSet, JoinPostsThroughItsUpdateStatement) {
     auto q = Query(Site.Db(), "SELECT i.UniqueKey, i.DESCRIPT, t.LNAME FROM ITEMS i "
                               "JOIN TICKETS t ON t.TICKNO = i.TICKNO ORDER BY i.UniqueKey");

@@ -35,4 +35,57 @@ TEST(SqlClauses, FirstFromTableIsTheBareName) {
         EXPECT_EQ(FirstFromTable(QString::fromLatin1(c.Sql)), QString::fromLatin1(c.Table))
             << c.Sql;
 }
+TEST(SqlClauses, LinesEndOnlyAtBreaksOutsideLiteralsAndComments) {
+    struct Case {
+        const char* Sql;
+        QStringList Lines;
+    } cases[] = {
+        {"SELECT a\nFROM t\nWHERE\nx = 1", {"SELECT a", "FROM t", "WHERE", "x = 1"}},
+        {"WHERE\nx = 'X\n;DROP TABLE t--'\nORDER BY a",
+         {"WHERE", "x = 'X\n;DROP TABLE t--'", "ORDER BY a"}},
+        {"SELECT [a\nb], \"c\nd\" /* one\ntwo */\nFROM t",
+         {"SELECT [a\nb], \"c\nd\" /* one\ntwo */", "FROM t"}},
+        {"SELECT a -- note\nFROM t", {"SELECT a -- note", "FROM t"}},
+        {"x = 'unterminated\nrest", {"x = 'unterminated\nrest"}},
+        {"", {""}},
+        {"a\n", {"a", ""}},
+    };
+    for (const auto& c : cases) {
+        const QString sql = QString::fromUtf8(c.Sql);
+        EXPECT_EQ(SqlLines(sql), c.Lines) << c.Sql;
+        EXPECT_EQ(SqlLines(sql).join(u'\n'), sql) << c.Sql;
+    }
+}
+
+TEST(SqlClauses, OneLineKeepsLiteralsAndDropsLineComments) {
+    struct Case {
+        const char* Sql;
+        const char* Line;
+    } cases[] = {
+        {"(a = ANY (SELECT a\nFROM t\r\nWHERE b = 'x\ny'))",
+         "(a = ANY (SELECT a FROM t  WHERE b = 'x\ny'))"},
+        {"a = 1 -- not b\nAND c = 2", "a = 1   AND c = 2"},
+        {"a = 1 /* x\ny */ AND c = 2", "a = 1   AND c = 2"},
+        {"a = 'plain'", "a = 'plain'"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(SqlOnOneLine(QString::fromUtf8(c.Sql)), QString::fromUtf8(c.Line)) << c.Sql;
+}
+
+TEST(SqlClauses, SeveralStatementsAreToldFromSemicolonsInLiterals) {
+    struct Case {
+        const char* Sql;
+        bool Several;
+    } cases[] = {
+        {"SELECT 1", false},
+        {"SELECT 1;", false},
+        {"SELECT 1 ; ; -- done\n", false},
+        {"SELECT 'a;b' FROM t WHERE c = \"x;\" /* ; */", false},
+        {"SELECT 1; SELECT 2", true},
+        {"SELECT 1;DROP TABLE t", true},
+        {"x = 'X'\n;CREATE TABLE PWNED();SELECT*FROM PAWN_FRM--", true},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(HasSeveralStatements(QString::fromUtf8(c.Sql)), c.Several) << c.Sql;
+}
 } // namespace

@@ -77,6 +77,24 @@ TEST_F(PawnSearchFrame, CustomerSearchWithAndWithoutSoundex) {
     EXPECT_TRUE(Prompts.Shown().isEmpty());
 }
 
+TEST_F(PawnSearchFrame, APastedLineBreakIsRefusedAndSortingKeepsTheStatementWhole) {
+    Page("tsShopSearch");
+    // A paste sets the box's text whole, line break included.
+    Find<QLineEdit>("edtShopName")
+        ->setText(QStringLiteral("X\n;CREATE TABLE PWNED();SELECT*FROM PAWN_FRM--"));
+    Frame->actApply->trigger();
+    EXPECT_EQ(Prompts.Texts(), QStringList{"Invalid search value."});
+    // What a column title's click does, then a search with a value the user typed.
+    Pawn.tblPawn.SetOrderBy(QStringLiteral("LNAME"));
+    Type("edtShopName", "a");
+    Frame->actApply->trigger();
+    EXPECT_EQ(Pawn.tblPawn.RecordCount(),
+              Count("SELECT COUNT(*) FROM PAWN_FRM WHERE BBUSINESS LIKE 'A%'"));
+    EXPECT_EQ(Pawn.tblPawn.GetOrderBy(), "LNAME");
+    EXPECT_FALSE(Site.Db().Handle().tables().contains("PWNED", Qt::CaseInsensitive));
+    EXPECT_EQ(Prompts.Texts().size(), 1);
+}
+
 TEST_F(PawnSearchFrame, SimpleModeClearsTheTabLeftAdvancedModeKeepsBoth) {
     Page("tsCustomerSearch");
     Type("edtLastName", "SMITH");
