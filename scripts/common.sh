@@ -4,7 +4,7 @@
 PACKAGES=(cmake g++ make pkg-config git
           qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite libqt6sql6-psql libgl-dev
           libsqlite3-dev libpq-dev libsodium-dev libshp-dev
-          libgtest-dev libgmock-dev libbenchmark-dev poppler-utils
+          libgtest-dev libgmock-dev libbenchmark-dev poppler-utils clang libclang-rt-14-dev
           postgresql-15 postgresql-contrib)
 
 if [ "$(id -u)" -eq 0 ]; then SUDO=(); else SUDO=(sudo); fi
