@@ -592,8 +592,8 @@ TEST_F(FilterSearch, DatabaseErrorsReachTheCaller) {
     EXPECT_THROW(List.ApplyFilter(), EDatabaseError);
 }
 
-// Text that goes into SQL unquoted must be a list of numbers; anything else is refused
-// before the query is touched.
+// Text that goes into SQL unquoted must be a list of numbers, and no value may hold a control
+// character; anything else is refused before the query is touched.
 TEST_F(FilterSearch, UnquotedTextMustBeANumberList) {
     const struct {
         TSetup Setup;
@@ -624,8 +624,14 @@ TEST_F(FilterSearch, UnquotedTextMustBeANumberList) {
              AsString(f).SetUseSoundex(true);
          },
          "NAME)", false},
-        // Quoted text may hold anything.
+        // Quoted text may hold anything printable, letters of any language included.
         {Defaults, "1) OR (1 = 1", true},
+        {Defaults, "O'BRIEN; M\u00dcLLER", true},
+        {Defaults, "X\n;DROP TABLE T2--", false},
+        {Defaults, "X\r", false},
+        {Defaults, "A\tB", false},
+        {Defaults, "A\u0085B", false},
+        {[](TFilter& f) { AsString(f).SetExactMatch(true); }, "X\x7f", false},
     };
     auto& filter = Only(new TStringFilter(QStringLiteral("NUM"), QString()));
     for (const auto& c : cases) {

@@ -238,7 +238,7 @@ TEST(FilterState, MalformedValuesRaiseAndKeepWhatWasApplied) {
     }
 }
 
-TEST(FilterState, StructuringCharactersAreLeftOutOfValues) {
+TEST(FilterState, AValueWithStructuringCharactersIsNotSaved) {
     TFilterList source, target;
     for (TFilterList* list : {&source, &target}) {
         list->Add(NewString(QStringLiteral("NAME")));
@@ -247,8 +247,11 @@ TEST(FilterState, StructuringCharactersAreLeftOutOfValues) {
     dynamic_cast<TStringFilter&>(*source.Items(0))
         .SetFieldString(QStringLiteral("A") + Sep + "B" + Start + "C" + End + "D");
     dynamic_cast<TStringFilter&>(*source.Items(1)).SetFieldString(QStringLiteral("N"));
+    // They are control characters, which no search value may hold; the state text leaves the
+    // refused value out and the next entry stays whole.
+    EXPECT_TRUE(source.InvalidValue());
     target.SetStateStr(source.StateStr());
-    EXPECT_EQ(dynamic_cast<TStringFilter&>(*target.Items(0)).FieldString(), "ABCD");
+    EXPECT_EQ(dynamic_cast<TStringFilter&>(*target.Items(0)).FieldString(), "");
     EXPECT_EQ(dynamic_cast<TStringFilter&>(*target.Items(1)).FieldString(), "N");
 }
 
