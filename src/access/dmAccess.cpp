@@ -101,8 +101,12 @@ void TdtmAccess::reopen(TVqMSQuery& AQuery, const QString& AParam, const QVarian
     AQuery.Open();
 }
 
+QString TdtmAccess::OsIdentity() const {
+    return OsUserName();
+}
+
 QString TdtmAccess::GetWindowsUserName() const {
-    return OsUserName().left(30);
+    return OsIdentity().left(30);
 }
 
 void TdtmAccess::AddAfterLoginEvent(const TAfterLoginEvent& AAfterLoginEvent) {
@@ -128,15 +132,20 @@ QString TdtmAccess::Login(const QString& ADialogCaption, bool APrimaryLogin) {
         bool signedInByOs = false;
         if (APrimaryLogin && FUseWindowsAuthentication && !windowsUser.isEmpty()) {
             reopen(qryFindUserByWindowsUserName, QStringLiteral("WindowsUserName"), windowsUser);
-            if (!qryFindUserByWindowsUserName.IsEmpty() &&
-                qryFindUserByWindowsUserName
-                    .FieldByName(QStringLiteral("UseWindowsAuthentication"))
-                    ->AsBoolean()) {
-                SetUserName(qryFindUserByWindowsUserName.FieldByName(QStringLiteral("UserName"))
-                                ->AsString(),
-                            false);
-                result = FUserName;
-                signedInByOs = true;
+            // The query ignores letter case, as every comparison of text does, and is given the
+            // name cut to the column's width: only a row that holds the whole identity, letter
+            // for letter, vouches for it.
+            const QString identity = OsIdentity();
+            TVqMSQuery& users = qryFindUserByWindowsUserName;
+            for (users.First(); !users.Eof(); users.Next()) {
+                if (users.FieldByName(QStringLiteral("WindowsUserName"))->AsString() != identity)
+                    continue;
+                if (users.FieldByName(QStringLiteral("UseWindowsAuthentication"))->AsBoolean()) {
+                    SetUserName(users.FieldByName(QStringLiteral("UserName"))->AsString(), false);
+                    result = FUserName;
+                    signedInByOs = true;
+                }
+                break;
             }
         }
         if (!signedInByOs) {
@@ -160,18 +169,38 @@ QString TdtmAccess::Login(const QString& ADialogCaption, bool APrimaryLogin) {
                                            FInvalidLoginSeconds);
                     continue;
                 }
+                QString sessionKey = login.Get("LoginSessionKey").toString();
                 bool stands = true;
-                if (login.Get("PasswordExpired").toBool())
+                if (login.Get("PasswordExpired").toBool()) {
+                    // The server holds such a sign-in back (no session, no success recorded)
+                    // until the password has been changed; then it is recorded here.
                     stands = ShowChangePasswordDialog(
                         userName, false,
                         QStringLiteral("Your password has expired and must be changed."));
-                else if (requestChange)
+                    if (stands)
+                        sessionKey =
+                            TRoutineCall(dbEmpMast, QStringLiteral("vqsp_WriteLoginHistory"))
+                                .Set("UserName", userName)
+                                .Set("Success", true)
+                                .Set("PrimaryLogin", APrimaryLogin)
+                                .Set("ModuleName", FModuleName)
+                                .Set("ModuleVersion", FModuleVersion)
+                                .Exec()
+                                .Get("LoginSessionKey")
+                                .toString();
+                } else if (requestChange) {
                     stands = ShowChangePasswordDialog(userName, false, QString());
+                    // The sign-in does not stand: the session it opened ends.
+                    if (!stands && !sessionKey.isEmpty())
+                        TRoutineCall(dbEmpMast, QStringLiteral("vqsp_Logout"))
+                            .Set("LoginSessionKey", sessionKey)
+                            .Exec();
+                }
                 if (stands) {
                     if (APrimaryLogin) {
                         FUserName = userName;
                         FPassword = password;
-                        FLoginSessionKey = login.Get("LoginSessionKey").toString();
+                        FLoginSessionKey = sessionKey;
                     }
                     result = userName;
                 }

@@ -102,6 +102,10 @@ public:
     TVqMSQuery qryFindEmployeeByUserName;
     TVqMSQuery sqlEmpMast_Select;
 
+protected:
+    // The process's login name, in full, as the operating system gives it.
+    virtual QString OsIdentity() const;
+
 private:
     // Runs AQuery again with a new value of its one parameter.
     static void reopen(TVqMSQuery& AQuery, const QString& AParam, const QVariant& AValue);

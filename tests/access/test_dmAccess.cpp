@@ -31,6 +31,18 @@ TStep NewPassword(const QString& APassword, const QString& AConfirmation) {
     };
 }
 
+// The access module of a process whose operating-system login name is AName.
+class TOsUserAccess : public TdtmAccess {
+public:
+    explicit TOsUserAccess(const QString& AName) : FName(AName) { SetInvalidLoginSeconds(0); }
+
+protected:
+    QString OsIdentity() const override { return FName; }
+
+private:
+    QString FName;
+};
+
 class Access : public ::testing::Test {
 protected:
     // Sets a key of the [UserAccess] section, the last one of the configuration file.
@@ -153,6 +165,40 @@ TEST_F(Access, OperatingSystemSignInNeedsTheSwitchAndTheUsersConsent) {
     EXPECT_EQ(Driver.Pending(), 0);
 }
 
+// Only the whole login name, letter for letter, signs its user in; any other gets the dialog.
+TEST_F(Access, OperatingSystemSignInNeedsTheIdentityExactly) {
+    AddUser("DESKTOP", "P77", "DESKTOP2026");
+    AddUser("OTHER", "P78", "OTHER2026");
+    Configure("UseWindowsAuthentication", "1");
+    const QString longName = "j.smith.of.the.records.department";
+    const struct {
+        QString Os;
+        QVariant Desktop; // the stored identities of the two users
+        QVariant Other;
+        QString SignedIn; // empty: the dialog asks
+    } cases[] = {
+        {"jsmith", "jsmith", QVariant(), "DESKTOP"}, {"JSMITH", "jsmith", QVariant(), ""},
+        {"jsmith", "JSMITH", QVariant(), ""},        {"jsmith", "JSMITH", "jsmith", "OTHER"},
+        {"jsmith", "jsmith", "JSMITH", "DESKTOP"},   {longName, longName.left(30), QVariant(), ""},
+        {longName, longName, QVariant(), ""}, // longer than a stored identity can be
+    };
+    for (const auto& c : cases) {
+        for (const auto& [user, identity] :
+             {std::pair{"DESKTOP", c.Desktop}, std::pair{"OTHER", c.Other}})
+            Site.Db().ExecSQL(
+                "UPDATE Users SET WindowsUserName = :w, UseWindowsAuthentication = "
+                "1 WHERE UserName = :u",
+                {identity.isNull() ? QVariant() : QVariant(identity.toString().left(30)), user});
+        TOsUserAccess module(c.Os);
+        EXPECT_EQ(module.GetWindowsUserName(), c.Os.left(30));
+        if (c.SignedIn.isEmpty())
+            Driver.Then(PressStep("btnCancel"));
+        EXPECT_EQ(module.Login("Pawn Transactions", true), c.SignedIn)
+            << c.Os.toStdString() << " / " << c.Desktop.toString().toStdString();
+        EXPECT_EQ(Driver.Pending(), 0) << c.Os.toStdString();
+    }
+}
+
 TEST_F(Access, ExpiredPasswordMustBeChangedForTheSignInToStand) {
     Site.Db().ExecSQL("UPDATE Users SET PwdChangeNow = 1 WHERE UserName = 'ADMIN'");
     auto module = Module();
@@ -164,13 +210,29 @@ TEST_F(Access, ExpiredPasswordMustBeChangedForTheSignInToStand) {
     });
     EXPECT_EQ(module->Login("Pawn Transactions", true), "");
     EXPECT_TRUE(module->LoginSessionKey().isEmpty());
+    // Given up: no session and no successful sign-in on record.
+    EXPECT_EQ(Scalar("SELECT COUNT(*) FROM LoginSessions WHERE UserName = 'ADMIN'").toInt(), 0);
+    EXPECT_EQ(Scalar("SELECT COUNT(*) FROM LoginHistory WHERE UserName = 'ADMIN' AND Success = 1")
+                  .toInt(),
+              0);
     const QString before =
         Scalar("SELECT EncryptedPassword FROM Users WHERE UserName = 'ADMIN'").toString();
 
     Driver.Then(SignInStep("ADMIN", TSeededSite::AdminPassword()))
         .Then(NewPassword("NEWPASS2027", "NEWPASS2027"));
     EXPECT_EQ(module->Login("Pawn Transactions", true), "ADMIN");
-    EXPECT_EQ(module->LoginSessionKey().size(), 22);
+    const QString key = module->LoginSessionKey();
+    ASSERT_EQ(key.size(), 22);
+    EXPECT_EQ(Scalar("SELECT COUNT(*) FROM LoginSessions WHERE UserName = 'ADMIN' AND LogoutTime "
+                     "IS NULL AND UniqueKey = :k",
+                     {key})
+                  .toInt(),
+              1);
+    EXPECT_EQ(Scalar("SELECT COUNT(*) FROM LoginHistory WHERE UserName = 'ADMIN' AND Success = 1 "
+                     "AND LoginSessionKey = :k",
+                     {key})
+                  .toInt(),
+              1);
     EXPECT_EQ(Scalar("SELECT PwdChangeNow FROM Users WHERE UserName = 'ADMIN'").toInt(), 0);
     const QString after =
         Scalar("SELECT EncryptedPassword FROM Users WHERE UserName = 'ADMIN'").toString();
@@ -185,6 +247,24 @@ TEST_F(Access, RequestedChangeShowsTheDialogWithoutAMessage) {
         PressStep("btnCancel")(AWindow);
     });
     EXPECT_EQ(module->Login("Pawn Transactions", true), "");
+    // The sign-in does not stand: the session it opened is closed again.
+    EXPECT_TRUE(module->LoginSessionKey().isEmpty());
+    const auto sessions = [&](const char* ACondition, const QVariantList& AParams = {}) {
+        return Scalar(QStringLiteral("SELECT COUNT(*) FROM LoginSessions WHERE UserName = "
+                                     "'ADMIN' AND %1")
+                          .arg(ACondition),
+                      AParams)
+            .toInt();
+    };
+    EXPECT_EQ(sessions("LogoutTime IS NOT NULL"), 1);
+    EXPECT_EQ(sessions("LogoutTime IS NULL"), 0);
+
+    Driver.Then(SignInStep("ADMIN", TSeededSite::AdminPassword(), true))
+        .Then(NewPassword("NEWPASS2027", "NEWPASS2027"));
+    EXPECT_EQ(module->Login("Pawn Transactions", true), "ADMIN");
+    ASSERT_EQ(module->LoginSessionKey().size(), 22);
+    EXPECT_EQ(sessions("LogoutTime IS NULL AND UniqueKey = :k", {module->LoginSessionKey()}), 1);
+    EXPECT_EQ(sessions("LogoutTime IS NULL"), 1);
 }
 
 TEST_F(Access, PasswordDialogReportsEachRefusalAndStaysOpen) {

@@ -5,9 +5,12 @@
 #include "VqRoutines.h"
 
 #include <QDateTime>
+#include <QProcess>
 #include <QSet>
 #include <gtest/gtest.h>
+#include <memory>
 #include <thread>
+#include <vector>
 
 namespace {
 // Calls a routine through a routine dataset, as the data modules do.
@@ -95,10 +98,33 @@ protected:
                 r.Get("PasswordExpired").toBool(), r.Get("LoginSessionKey").toString()};
     }
 
-    int Count(const QString& ASql) { return QueryScalar(Site.Db(), ASql).toInt(); }
+    int Count(const QString& ASql, const QVariantList& AParams = {}) {
+        return QueryScalar(Site.Db(), ASql, AParams).toInt();
+    }
+    // Runs a statement on the count of a name, wherever it is kept (the user's row, or that of
+    // a name without a user); :u is the name.
+    void OnCount(const QString& AAssignments, const QString& AUser, const QVariantList& AValues) {
+        for (const char* table : {"Users", "LoginFailures"})
+            Site.Db().ExecSQL(
+                QStringLiteral("UPDATE %1 SET %2 WHERE UserName = :u").arg(table, AAssignments),
+                AValues + QVariantList{AUser});
+    }
+    // Whether the name is locked now, wherever its count is kept.
+    bool Locked(const QString& AUser) {
+        const QVariantList values{AUser, QDateTime::currentDateTime()};
+        return Count("SELECT COUNT(*) FROM Users WHERE UserName = :u AND LockedUntil > :t",
+                     values) +
+                   Count("SELECT COUNT(*) FROM LoginFailures WHERE UserName = :u AND "
+                         "LockedUntil > :t",
+                         values) ==
+               1;
+    }
 
     TTestSite Site;
 };
+
+const QString Refused = "Invalid user name or password.";
+const QString LockedOut = "The account is locked for ten minutes after five failed sign-ins.";
 
 TEST_F(SignIn, AcceptsThePasswordAndOpensASession) {
     const Result ok = Login("jdoe", "SECRET123");
@@ -131,8 +157,8 @@ TEST_F(SignIn, RefusesUnknownUsersAndWrongPasswordsAlike) {
 
 TEST_F(SignIn, FiveFailuresLockTheAccountForTenMinutes) {
     for (int i = 0; i < 4; ++i)
-        EXPECT_EQ(Login("JDOE", "WRONG1234").Message, "Invalid user name or password.");
-    const QString locked = "The account is locked for ten minutes after five failed sign-ins.";
+        EXPECT_EQ(Login("JDOE", "WRONG1234").Message, Refused);
+    const QString locked = LockedOut;
     EXPECT_EQ(Login("JDOE", "WRONG1234").Message, locked);
     const Result refused = Login("JDOE", "SECRET123");
     EXPECT_EQ(refused.ReturnValue, 0);
@@ -144,6 +170,139 @@ TEST_F(SignIn, FiveFailuresLockTheAccountForTenMinutes) {
     EXPECT_EQ(Count("SELECT COUNT(*) FROM LoginHistory"), 7);
 }
 
+// Every name, a user's or not, gets the same answers in the same order, and each answer that
+// is not "locked" costs a full password check.
+TEST_F(SignIn, NamesWithoutAUserAreAnsweredLikeUsers) {
+    Site.Exec("INSERT INTO Users (UniqueKey, UserName, EncryptedPassword, PwdLastChanged) VALUES "
+              "('U2', 'NOPASS', NULL, '2026-01-01')");
+    const auto answers = [&](const QString& AUser) {
+        QStringList seen;
+        const auto attempt = [&] {
+            const quint64 before = PasswordChecksAtFullCost();
+            const Result r = Login(AUser.toUtf8().constData(), "WRONG1234");
+            seen.append(QStringLiteral("%1 %2 checks=%3")
+                            .arg(r.ReturnValue)
+                            .arg(r.Message)
+                            .arg(PasswordChecksAtFullCost() - before));
+        };
+        for (int i = 0; i < 3; ++i)
+            attempt();
+        // Failures a day old no longer count.
+        OnCount("LastFailedLogin = :t", AUser, {QDateTime::currentDateTime().addSecs(-25 * 3600)});
+        for (int i = 0; i < 6; ++i)
+            attempt();
+        EXPECT_TRUE(Locked(AUser)) << AUser.toStdString();
+        // Ten minutes later the count starts again.
+        OnCount("LockedUntil = :t", AUser, {QDateTime::currentDateTime().addSecs(-1)});
+        attempt();
+        EXPECT_FALSE(Locked(AUser)) << AUser.toStdString();
+        return seen;
+    };
+    const QString refused = "0 " + Refused + " checks=1";
+    const QString locked = "0 " + LockedOut;
+    const QStringList expected{refused,
+                               refused,
+                               refused,
+                               refused,
+                               refused,
+                               refused,
+                               refused,
+                               locked + " checks=1",
+                               locked + " checks=0",
+                               refused};
+    EXPECT_EQ(answers("JDOE"), expected);
+    EXPECT_EQ(answers("nobody"), expected);
+    EXPECT_EQ(answers("NOPASS"), expected);
+    // The name's letter case does not make it another name.
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM LoginFailures"), 1);
+    EXPECT_EQ(Login("NOBODY", "WRONG1234").Message, Refused);
+    EXPECT_EQ(Count("SELECT FailedLogins FROM LoginFailures"), 2);
+    // What the stand-in is checked against costs as much as a stored password.
+    const quint64 before = PasswordChecksAtFullCost();
+    EXPECT_FALSE(PasswordMatches(DummyPasswordHash(), "SECRET123"));
+    EXPECT_EQ(PasswordChecksAtFullCost() - before, 1u);
+}
+
+// Counts of names without a user are forgotten once they no longer count: every such sign-in
+// removes the oldest of them.
+TEST_F(SignIn, StaleCountsOfNamesWithoutAUserAreRemoved) {
+    const QDateTime now = QDateTime::currentDateTime();
+    const struct {
+        const char* Name;
+        int HoursAgo;
+        int LockedMinutes; // from now; 0 for none
+    } counts[] = {
+        {"OLDEST", 30, 0},
+        {"OLD", 26, -60},
+        {"RECENT", 2, 0},
+        {"OLDLOCKED", 30, 5},
+    };
+    for (const auto& c : counts)
+        Site.Db().ExecSQL("INSERT INTO LoginFailures (UserName, FailedLogins, LockedUntil, "
+                          "LastFailedLogin) VALUES (:u, 3, :l, :t)",
+                          {c.Name,
+                           c.LockedMinutes ? QVariant(now.addSecs(c.LockedMinutes * 60))
+                                           : QVariant(QMetaType::fromType<QDateTime>()),
+                           now.addSecs(-c.HoursAgo * 3600)});
+    const auto names = [&] {
+        QStringList found;
+        QSqlQuery q = Site.Db().RunSql("SELECT UserName FROM LoginFailures ORDER BY UserName");
+        while (q.next())
+            found.append(q.value(0).toString());
+        return found;
+    };
+    Login("STRANGER", "WRONG1234");
+    EXPECT_EQ(names(), QStringList({"OLD", "OLDLOCKED", "RECENT", "STRANGER"}));
+    Login("STRANGER", "WRONG1234");
+    EXPECT_EQ(names(), QStringList({"OLDLOCKED", "RECENT", "STRANGER"}));
+    Login("STRANGER", "WRONG1234");
+    EXPECT_EQ(names(), QStringList({"OLDLOCKED", "RECENT", "STRANGER"}));
+    // A user's failures are kept with the user.
+    Login("JDOE", "WRONG1234");
+    EXPECT_EQ(names().size(), 3);
+    EXPECT_EQ(Count("SELECT FailedLogins FROM Users WHERE UserName = 'JDOE'"), 1);
+}
+
+// Sign-ins of one name from several processes at once count every failure: no more password
+// checks are made than the lockout allows, and the name ends locked.
+TEST_F(SignIn, ParallelSignInsFromOtherProcessesCountEveryFailure) {
+    constexpr int Processes = 8;
+    for (const char* name : {"JDOE", "NOBODY"}) {
+        std::vector<std::unique_ptr<QProcess>> attempts;
+        for (int i = 0; i < Processes; ++i) {
+            attempts.push_back(std::make_unique<QProcess>());
+            attempts.back()->start(LOGIN_ATTEMPT_PATH, {Site.ConnectString(), name, "WRONG1234"});
+        }
+        for (auto& p : attempts) {
+            while (!p->canReadLine())
+                ASSERT_TRUE(p->waitForReadyRead(30000)) << p->readAllStandardError().toStdString();
+            ASSERT_EQ(p->readLine().trimmed(), "READY");
+        }
+        // All connected and prepared: they go together.
+        for (auto& p : attempts) {
+            p->write("GO\n");
+            ASSERT_TRUE(p->waitForBytesWritten(30000));
+        }
+        quint64 checks = 0;
+        QStringList messages;
+        for (auto& p : attempts) {
+            ASSERT_TRUE(p->waitForFinished(120000));
+            ASSERT_EQ(p->exitCode(), 0) << p->readAllStandardError().toStdString();
+            const QStringList fields =
+                QString::fromUtf8(p->readAllStandardOutput()).trimmed().split(u'\t');
+            ASSERT_EQ(fields.size(), 3) << fields.join(u'|').toStdString();
+            EXPECT_EQ(fields[0], "0");
+            messages.append(fields[1]);
+
+            checks += fields[2].toULongLong();
+        }
+        EXPECT_EQ(checks, 5u) << name;
+        EXPECT_EQ(messages.count(Refused), 4) << name;
+        EXPECT_EQ(messages.count(LockedOut), Processes - 4) << name;
+        EXPECT_TRUE(Locked(name)) << name;
+    }
+}
+
 TEST_F(SignIn, PasswordExpiresWhenAskedForOrTooOld) {
     Site.Exec("UPDATE Users SET PwdChangeNow = 1");
     EXPECT_TRUE(Login("JDOE", "SECRET123").Expired);
@@ -153,6 +312,22 @@ TEST_F(SignIn, PasswordExpiresWhenAskedForOrTooOld) {
     Site.Exec("INSERT INTO SHAREDINI (UniqueKey, VariableGroup, VariableId, VariableValue) "
               "VALUES ('S1', 'Security', 'PasswordExpiryDays', '200')");
     EXPECT_FALSE(Login("JDOE", "SECRET123").Expired);
+}
+
+// The right but expired password is accepted without a session and without a successful
+// sign-in on record: the program records the sign-in once the password has been changed.
+TEST_F(SignIn, AnExpiredPasswordOpensNoSession) {
+    Site.Exec("UPDATE Users SET PwdChangeNow = 1, FailedLogins = 3");
+    const Result r = Login("JDOE", "SECRET123");
+    EXPECT_EQ(r.ReturnValue, 1);
+    EXPECT_TRUE(r.Expired);
+    EXPECT_EQ(r.SessionKey, "");
+    EXPECT_EQ(Count("SELECT FailedLogins FROM Users"), 0);
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM LoginSessions"), 0);
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM LoginHistory WHERE Success = 0 AND LoginSessionKey IS "
+                    "NULL"),
+              1);
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM LoginHistory"), 1);
 }
 
 TEST_F(SignIn, HistoryOfASignInWithoutTheDialog) {

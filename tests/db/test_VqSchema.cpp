@@ -206,6 +206,12 @@ const struct {
     int Version;
     std::function<void(TTestSite&)> Undo;
 } UndoneSteps[] = {
+    {5,
+     [](TTestSite& ASite) {
+         // No count of names without a user, and users without the time of the last failure.
+         ASite.Exec("DROP TABLE LoginFailures");
+         ASite.Exec("ALTER TABLE Users DROP COLUMN LastFailedLogin");
+     }},
     {4,
      [](TTestSite& ASite) {
          // The ticket-number index without the names, the soundex index with the names before

@@ -19,6 +19,8 @@ const QString LockedOut = QStringLiteral("The account is locked for ten minutes 
                                          "failed sign-ins.");
 constexpr int FailuresBeforeLockout = 5;
 constexpr int LockoutMinutes = 10;
+// Failures older than this no longer count towards a lockout.
+constexpr int FailureMemoryHours = 24;
 
 QVariant param(TVqRoutineCall& ACall, const char* AName) {
     return ACall.Params.ParamByName(QLatin1String(AName)).Value();
@@ -74,60 +76,146 @@ int passwordExpiryDays(TVqSQLDatabase& ADatabase) {
     return ok ? days : 90;
 }
 
+// Where the failures of a name are counted: the user's own row, or for a name that belongs to
+// no user a row of LoginFailures, so that every name gets the same answers in the same order.
+struct TFailureCount {
+    QString Table;
+    QString KeyColumn;
+    QVariant Key;
+    int Failures = 0;
+    QDateTime LockedUntil;
+    QDateTime LastFailed;
+
+    bool Locked(const QDateTime& ANow) const { return LockedUntil.isValid() && LockedUntil > ANow; }
+    // Failures are forgotten a while after the last one; a count without that time (kept from
+    // before it was recorded) stands.
+    int Recent(const QDateTime& ANow) const {
+        return LastFailed.isValid() && LastFailed.addSecs(FailureMemoryHours * 3600) <= ANow
+                   ? 0
+                   : Failures;
+    }
+    void Write(TVqSQLDatabase& ADatabase, int AFailures, const QVariant& ALockedUntil,
+               const QDateTime& ANow) const {
+        ADatabase.ExecSQL(QStringLiteral("UPDATE %1 SET FailedLogins = :f, LockedUntil = :l, "
+                                         "LastFailedLogin = :t WHERE %2 = :k")
+                              .arg(Table, KeyColumn),
+                          {AFailures, ALockedUntil, ANow, Key});
+    }
+};
+
+// The count of a name without a user, inserted when missing and locked in one statement, so
+// that two first failures of the same name at once count twice.
+TFailureCount lockUnknownName(TVqSQLDatabase& ADatabase, const QVariant& AUserName) {
+    ADatabase.ExecSQL(QStringLiteral("INSERT INTO LoginFailures (UserName, FailedLogins) VALUES "
+                                     "(:u, 0) ON CONFLICT (UserName) DO UPDATE SET FailedLogins "
+                                     "= LoginFailures.FailedLogins"),
+                      {AUserName});
+    QSqlQuery q = ADatabase.RunSql(QStringLiteral("SELECT FailedLogins, LockedUntil, "
+                                                  "LastFailedLogin FROM LoginFailures WHERE "
+                                                  "UserName = :u"),
+                                   {AUserName});
+    TFailureCount count;
+    count.Table = QStringLiteral("LoginFailures");
+    count.KeyColumn = QStringLiteral("UserName");
+    count.Key = AUserName;
+    if (q.next()) {
+        count.Failures = q.value(0).toInt();
+        count.LockedUntil = q.value(1).toDateTime();
+        count.LastFailed = q.value(2).toDateTime();
+    }
+    return count;
+}
+
+// Keeps LoginFailures small: every sign-in of a name without a user removes one row that no
+// longer counts (the oldest), so the table holds little more than the names that failed within
+// the memory of failures. One row at a time, outside the sign-in's transaction: a statement that
+// holds no other row while it waits cannot be part of a deadlock. The condition is repeated
+// outside the sub-select, so that a row a sign-in has just renewed is left alone.
+void forgetOneStaleCount(TVqSQLDatabase& ADatabase, const QDateTime& ANow) {
+    const QDateTime forgotten = ANow.addSecs(-FailureMemoryHours * 3600);
+    ADatabase.ExecSQL(
+        QStringLiteral("DELETE FROM LoginFailures WHERE UserName = (SELECT TOP 1 UserName FROM "
+                       "LoginFailures WHERE LastFailedLogin < :f1 AND (LockedUntil IS NULL OR "
+                       "LockedUntil < :n1) ORDER BY LastFailedLogin) AND LastFailedLogin < :f2 "
+                       "AND (LockedUntil IS NULL OR LockedUntil < :n2)"),
+        {forgotten, ANow, forgotten, ANow});
+}
+
 void login(TVqRoutineCall& ACall) {
     TVqSQLDatabase& db = ACall.Database;
+    const QVariant userName = param(ACall, "UserName");
+    const bool ownTransaction = !db.InTransaction();
+    bool unknown = false;
     inTransaction(db, [&] {
-        const QDateTime now = QDateTime::currentDateTime();
+        // The user's row is locked first, by a write that changes nothing: a second sign-in of
+        // the same name waits here until the first one ends, and then reads the count it left.
+        db.ExecSQL(
+            QStringLiteral("UPDATE Users SET FailedLogins = FailedLogins WHERE UserName = :u"),
+            {userName});
         QSqlQuery q = db.RunSql(
             QStringLiteral("SELECT UniqueKey, EncryptedPassword, PwdLastChanged, PwdChangeNow, "
-                           "FailedLogins, LockedUntil FROM Users WHERE UserName = :u"),
-            {param(ACall, "UserName")});
+                           "FailedLogins, LockedUntil, LastFailedLogin FROM Users WHERE "
+                           "UserName = :u"),
+            {userName});
         const bool known = q.next();
-        const QString userKey = known ? q.value(0).toString() : QString();
+        unknown = !known;
         const QString stored = known ? q.value(1).toString() : QString();
         const QDateTime changed = known ? q.value(2).toDateTime() : QDateTime();
         const bool changeNow = known && q.value(3).toInt() != 0;
-        const int failures = known ? q.value(4).toInt() : 0;
-        const QDateTime lockedUntil = known ? q.value(5).toDateTime() : QDateTime();
+        TFailureCount count;
+        if (known)
+            count = {QStringLiteral("Users"), QStringLiteral("UniqueKey"), q.value(0),
+                     q.value(4).toInt(),      q.value(5).toDateTime(),     q.value(6).toDateTime()};
         q = QSqlQuery();
+        if (!known)
+            count = lockUnknownName(db, userName);
+        // Read once the row is held: waiting for another sign-in may have taken a while.
+        const QDateTime now = QDateTime::currentDateTime();
 
         QString refusal;
-        if (lockedUntil.isValid() && lockedUntil > now) {
+        if (count.Locked(now)) {
             refusal = LockedOut;
-        } else if (!known || !PasswordMatches(stored, param(ACall, "Password").toString())) {
-            refusal = Refused;
-            if (known) {
-                const bool lock = failures + 1 >= FailuresBeforeLockout;
-                db.ExecSQL(QStringLiteral("UPDATE Users SET FailedLogins = :f, LockedUntil = :l "
-                                          "WHERE UniqueKey = :k"),
-                           {lock ? 0 : failures + 1,
-                            lock ? QVariant(now.addSecs(LockoutMinutes * 60)) : QVariant(),
-                            userKey});
-                if (lock)
-                    refusal = LockedOut;
+        } else {
+            // A name without a password is checked against a stand-in of the same cost: the
+            // answer then takes as long, and says as much, as for a user's wrong password.
+            const bool hasPassword = !stored.isEmpty();
+            const bool matches = PasswordMatches(hasPassword ? stored : DummyPasswordHash(),
+                                                 param(ACall, "Password").toString()) &&
+                                 hasPassword;
+            if (!matches) {
+                const int failures = count.Recent(now) + 1;
+                const bool lock = failures >= FailuresBeforeLockout;
+                count.Write(db, lock ? 0 : failures,
+                            lock ? QVariant(now.addSecs(LockoutMinutes * 60)) : QVariant(), now);
+                refusal = lock ? LockedOut : Refused;
             }
         }
         if (!refusal.isEmpty()) {
             writeHistory(ACall, false, QString());
             setParam(ACall, "ErrorMessage", refusal);
             setParam(ACall, "PasswordExpired", false);
+            setParam(ACall, "LoginSessionKey", QString());
             setParam(ACall, "RETURN_VALUE", 0);
             return;
         }
-        db.ExecSQL(
-            QStringLiteral(
-                "UPDATE Users SET FailedLogins = 0, LockedUntil = NULL WHERE UniqueKey = :k"),
-            {userKey});
+        db.ExecSQL(QStringLiteral("UPDATE Users SET FailedLogins = 0, LockedUntil = NULL WHERE "
+                                  "UniqueKey = :k"),
+                   {count.Key});
         const int expiryDays = passwordExpiryDays(db);
         const bool expired = changeNow || !changed.isValid() ||
                              (expiryDays > 0 && changed.addDays(expiryDays) < now);
-        const QString sessionKey = openSession(ACall);
-        writeHistory(ACall, true, sessionKey);
+        // With an expired password the sign-in is not complete: the program records it
+        // (vqsp_WriteLoginHistory) once the password has been changed, so giving up leaves no
+        // session open and no successful sign-in behind.
+        const QString sessionKey = expired ? QString() : openSession(ACall);
+        writeHistory(ACall, !expired, sessionKey);
         setParam(ACall, "ErrorMessage", QString());
         setParam(ACall, "PasswordExpired", expired);
         setParam(ACall, "LoginSessionKey", sessionKey);
         setParam(ACall, "RETURN_VALUE", 1);
     });
+    if (unknown && ownTransaction)
+        forgetOneStaleCount(db, QDateTime::currentDateTime());
 }
 
 void logout(TVqRoutineCall& ACall) {

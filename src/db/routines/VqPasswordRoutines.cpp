@@ -6,9 +6,12 @@
 #include "VqServerRoutines.h"
 
 #include <QSqlQuery>
+#include <atomic>
 #include <sodium.h>
 
 namespace {
+std::atomic<quint64> checksAtFullCost{0};
+
 void ensureSodium() {
     static const bool ready = sodium_init() >= 0;
     if (!ready)
@@ -57,8 +60,25 @@ bool PasswordMatches(const QString& AStoredForm, const QString& APassword) {
     ensureSodium();
     const QByteArray stored = AStoredForm.toLatin1();
     const QByteArray password = APassword.toUtf8();
-    return !stored.isEmpty() && crypto_pwhash_str_verify(stored.constData(), password.constData(),
-                                                         quint64(password.size())) == 0;
+    if (stored.isEmpty())
+        return false;
+    if (crypto_pwhash_str_needs_rehash(stored.constData(), crypto_pwhash_OPSLIMIT_INTERACTIVE,
+                                       crypto_pwhash_MEMLIMIT_INTERACTIVE) == 0)
+        ++checksAtFullCost;
+    return crypto_pwhash_str_verify(stored.constData(), password.constData(),
+                                    quint64(password.size())) == 0;
+}
+
+quint64 PasswordChecksAtFullCost() {
+    return checksAtFullCost.load();
+}
+
+const QString& DummyPasswordHash() {
+    // The stored form of a random password that was thrown away, made like every stored form.
+    static const QString hash =
+        QStringLiteral("$argon2id$v=19$m=65536,t=2,p=1$1MhA6JtW1mWMJO1kVThijQ$"
+                       "KTtfnmyJwMEHxHyOXGtBFHJNjwCe71o2Srnl2obr1bI");
+    return hash;
 }
 
 QString PasswordStrengthProblem(const QString& AUserName, const QString& APassword) {

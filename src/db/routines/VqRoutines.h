@@ -9,6 +9,12 @@ void InstallServerRoutines();
 QString EncryptPassword(const QString& APassword);
 // Whether the password is the one whose stored form is given.
 bool PasswordMatches(const QString& AStoredForm, const QString& APassword);
+// How many checks this process has made against stored forms of the present cost: a sign-in
+// refused for a name without a user must cost as much as one refused for a wrong password.
+quint64 PasswordChecksAtFullCost();
+// A stored form that no password is known to match, as costly to check as a real one: names
+// without a user (or without a password) are checked against it.
+const QString& DummyPasswordHash();
 // Why a new password for the user is refused; empty when it is acceptable.
 QString PasswordStrengthProblem(const QString& AUserName, const QString& APassword);
 

@@ -216,7 +216,7 @@ const TVqSchema& TVqSchema::Current() {
 }
 
 int TVqSchema::Version() {
-    return 4;
+    return 5;
 }
 
 const TVqTableDecl* TVqSchema::FindTable(const QString& AName) const {

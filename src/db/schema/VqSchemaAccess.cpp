@@ -34,9 +34,18 @@ QList<TVqTableDecl> AccessTables() {
          {NotNull(Key("UniqueKey")), NotNull(Text("UserName", UserNameWidth)),
           Text("PerNo", PerNoWidth), Text("WindowsUserName", 30), YesNo("UseWindowsAuthentication"),
           ExactText("EncryptedPassword", 128), DateTime("PwdLastChanged"), YesNo("PwdChangeNow"),
-          NotNull(WithDefault(Integer("FailedLogins"), "0")), DateTime("LockedUntil")},
+          NotNull(WithDefault(Integer("FailedLogins"), "0")), DateTime("LockedUntil"),
+          DateTime("LastFailedLogin")},
          {"UniqueKey"},
          {UniqueIndex("UserName"), Index("PerNo"), Index("WindowsUserName")}},
+        // The failed sign-ins of a name that belongs to no user, counted and locked like a
+        // user's own, so that the answers do not tell which names exist.
+        {"LoginFailures",
+         {NotNull(Text("UserName", UserNameWidth)),
+          NotNull(WithDefault(Integer("FailedLogins"), "0")), DateTime("LockedUntil"),
+          DateTime("LastFailedLogin")},
+         {"UserName"},
+         {Index("LastFailedLogin")}},
         // One sign-in attempt, accepted or refused.
         {"LoginHistory",
          {NotNull(Key("UniqueKey")), NotNull(DateTime("LoginTime")),

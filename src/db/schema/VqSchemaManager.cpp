@@ -67,6 +67,19 @@ const QList<TVqMigration>& SchemaMigrations() {
          QStringLiteral("Ticket search indexes carry their columns as key columns; the "
                         "ticket-number index carries the customer and shop names"),
          remakeTicketIndexes},
+        {5,
+         QStringLiteral("Failed sign-ins of names without a user are counted in LoginFailures; "
+                        "users and those names keep the time of their last failure"),
+         [](TVqSQLDatabase& ADatabase) {
+             const TVqSchema& schema = TVqSchema::Current();
+             for (const QString& statement :
+                  TVqSchema::CreateTableStatements(
+                      *schema.FindTable(QStringLiteral("LoginFailures")), ADatabase.Engine()) +
+                      TVqSchema::AddColumnStatements(*schema.FindTable(QStringLiteral("Users")),
+                                                     {QStringLiteral("LastFailedLogin")},
+                                                     ADatabase.Engine()))
+                 ADatabase.ExecNative(statement);
+         }},
     };
     return steps;
 }

@@ -381,6 +381,7 @@ CREATE TABLE Users (
   "pwdchangenow" INTEGER DEFAULT 0,
   "failedlogins" INTEGER NOT NULL DEFAULT 0,
   "lockeduntil" TIMESTAMP,
+  "lastfailedlogin" TIMESTAMP,
   PRIMARY KEY ("uniquekey")
 );
 
@@ -389,6 +390,16 @@ CREATE UNIQUE INDEX ux_users_username ON Users ("username");
 CREATE INDEX ix_users_perno ON Users ("perno");
 
 CREATE INDEX ix_users_windowsusername ON Users ("windowsusername");
+
+CREATE TABLE LoginFailures (
+  "username" VARCHAR(15) COLLATE vq_nocase NOT NULL,
+  "failedlogins" INTEGER NOT NULL DEFAULT 0,
+  "lockeduntil" TIMESTAMP,
+  "lastfailedlogin" TIMESTAMP,
+  PRIMARY KEY ("username")
+);
+
+CREATE INDEX ix_loginfailures_lastfailedlogin ON LoginFailures ("lastfailedlogin");
 
 CREATE TABLE LoginHistory (
   "uniquekey" VARCHAR(22) NOT NULL,

@@ -331,6 +331,7 @@ CREATE TABLE Users (
   "PwdChangeNow" INTEGER DEFAULT 0,
   "FailedLogins" INTEGER NOT NULL DEFAULT 0,
   "LockedUntil" TIMESTAMP,
+  "LastFailedLogin" TIMESTAMP,
   PRIMARY KEY ("UniqueKey")
 );
 
@@ -339,6 +340,16 @@ CREATE UNIQUE INDEX ux_users_username ON Users ("UserName");
 CREATE INDEX ix_users_perno ON Users ("PerNo");
 
 CREATE INDEX ix_users_windowsusername ON Users ("WindowsUserName");
+
+CREATE TABLE LoginFailures (
+  "UserName" VARCHAR(15) COLLATE NOCASE NOT NULL,
+  "FailedLogins" INTEGER NOT NULL DEFAULT 0,
+  "LockedUntil" TIMESTAMP,
+  "LastFailedLogin" TIMESTAMP,
+  PRIMARY KEY ("UserName")
+);
+
+CREATE INDEX ix_loginfailures_lastfailedlogin ON LoginFailures ("LastFailedLogin");
 
 CREATE TABLE LoginHistory (
   "UniqueKey" VARCHAR(22) NOT NULL,
