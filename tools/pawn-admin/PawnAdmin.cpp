@@ -276,9 +276,12 @@ int main(int argc, char** argv) {
     const QCommandLineOption config(QStringLiteral("config"),
                                     QStringLiteral("Use this configuration file."),
                                     QStringLiteral("file"));
-    const QCommandLineOption siteDir(QStringLiteral("site"),
-                                     QStringLiteral("Folder of the site to create."),
-                                     QStringLiteral("folder"));
+    const QCommandLineOption siteDir(
+        QStringLiteral("site"),
+        QStringLiteral("Folder of the site to create, or of one whose init "
+                       "stopped, to finish. Its Velqora.ini is "
+                       "readable by every user of the workstation."),
+        QStringLiteral("folder"));
     const QCommandLineOption postgres(
         QStringLiteral("postgres"),
         QStringLiteral("Connection string of the PostgreSQL database of the site, without a "
