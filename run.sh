@@ -5,9 +5,11 @@ cd "$(dirname "$0")"
 source scripts/common.sh
 ensure_packages
 build
-if [ ! -d demo ]; then
-    # Nobody signs in as ADMIN on the demo site: its password is random and kept nowhere.
-    printf 'Demo%010d\n' "$(od -An -N4 -tu4 /dev/urandom | tr -d ' ')" |
+if [ ! -f demo/Velqora.Cfg/Velqora.ini ]; then
+    # Nobody signs in as ADMIN on the demo site: its password is random and kept nowhere. It is
+    # in capitals, as the sign-in dialog sends what is typed. A demo site whose making stopped
+    # is finished by the same command.
+    printf 'DEMO%010d\n' "$(od -An -N4 -tu4 /dev/urandom | tr -d ' ')" |
         build/tools/pawn-admin/pawn-admin init --site demo --demo --admin-password-file /dev/stdin
 else
     # A demo site made by an older build gets the schema this build expects.

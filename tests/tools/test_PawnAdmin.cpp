@@ -1,3 +1,4 @@
+#include "SiteFiles.h"
 #include "VqDBLib.h"
 #include "VqSQLDatabase.h"
 #include "VqSystemInfo.h"
@@ -41,9 +42,14 @@ TEST(PawnAdmin, CreatesASiteAndRefusesBadRequestsInOneLine) {
 
     const struct {
         QStringList Arguments;
-        const char* Says;
+        QString Says;
     } refusals[] = {
-        {{"init", "--site", site, "--admin-password-file", password}, "exists already"},
+        {{"init", "--site", site, "--admin-password-file", password},
+         "holds a site already (" + site +
+             "/Velqora.Cfg/Velqora.ini); init does not change an "
+             "existing site."},
+        {{"init", "--site", dir.path(), "--admin-password-file", password},
+         "exists already and holds no site that init began"},
         {{"init", "--site", dir.filePath("nopw")},
          "The ADMIN password comes from --password-file or from the terminal."},
         {{"init", "--site", dir.filePath("weak"), "--admin-password-file", weak},
@@ -51,8 +57,11 @@ TEST(PawnAdmin, CreatesASiteAndRefusesBadRequestsInOneLine) {
         {{"init", "--site", dir.filePath("other"), "--agency", "TOOLONG"},
          "The agency abbreviation must be 2 to 4 letters or digits, not 'TOOLONG'."},
         {{"init", "--site", dir.filePath("pg"), "--admin-password-file", password, "--postgres",
-          "Provider=PostgreSQL;Host=127.0.0.1;Port=1;Initial Catalog=x;User ID=u;Password=pw1"},
+          "Provider=PostgreSQL;Host=127.0.0.1;Port=1;Initial Catalog=x;User ID=u"},
          "Cannot connect program \"CFG\""},
+        {{"init", "--site", dir.filePath("pg"), "--admin-password-file", password, "--postgres",
+          "Provider=PostgreSQL;Host=127.0.0.1;Port=1;Initial Catalog=x;User ID=u; password =pw1"},
+         "The --postgres connection string holds a password"},
         {{"init"}, "init needs --site FOLDER."},
         {{"frobnicate"}, "Unknown command 'frobnicate'"},
     };
@@ -103,6 +112,67 @@ TEST(PawnAdmin, CreatesASiteAndRefusesBadRequestsInOneLine) {
 } // namespace
 
 namespace {
+// Every entry the connection layer takes as the password is masked, however it is written; the
+// rest of the string stays as written.
+TEST(PawnAdmin, ConnectionStringsAreShownWithoutTheirPasswords) {
+    const struct {
+        const char* Given;
+        const char* Shown;
+    } cases[] = {
+        {"Provider=PostgreSQL;Host=db;Password=s1", "Provider=PostgreSQL;Host=db;Password=****"},
+        {"Provider=PostgreSQL;PASSWORD =s1;Host=db", "Provider=PostgreSQL;PASSWORD =****;Host=db"},
+        {"Provider=PostgreSQL; password = s1 ;User ID=rms",
+         "Provider=PostgreSQL; password =****;User ID=rms"},
+        {"Password=s1;Host=db;pAsSwOrD=s2", "Password=****;Host=db;pAsSwOrD=****"},
+        {"Provider=PostgreSQL;Password=s1;Password=s2;Initial Catalog=pawn;",
+         "Provider=PostgreSQL;Password=****;Password=****;Initial Catalog=pawn;"},
+        {"Provider=PostgreSQL;Password=a=b;Port=5432",
+         "Provider=PostgreSQL;Password=****;Port=5432"},
+        // Nothing to hide: no password, an empty one, a name that only contains the word.
+        {"Provider=SQLite;Data Source=/srv/site.db", "Provider=SQLite;Data Source=/srv/site.db"},
+        {"Provider=PostgreSQL;Password=;Host=db", "Provider=PostgreSQL;Password=;Host=db"},
+        {"Provider=PostgreSQL;Password;OldPassword=x",
+         "Provider=PostgreSQL;Password;OldPassword=x"},
+        {"", ""},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(MaskedConnectionString(c.Given), c.Shown) << c.Given;
+        EXPECT_EQ(ConnectionStringHasPassword(c.Given), QString(c.Given) != c.Shown) << c.Given;
+    }
+    // A password that reads "****" is still one.
+    EXPECT_TRUE(ConnectionStringHasPassword("Provider=PostgreSQL;Password=****"));
+}
+
+// "config" shows the file's connection and every program's with their passwords masked.
+TEST(PawnAdmin, ConfigMasksEveryPassword) {
+    QTemporaryDir dir;
+    const QString site = dir.filePath("site");
+    QFile pw(dir.filePath("pw"));
+    ASSERT_TRUE(pw.open(QIODevice::WriteOnly));
+    pw.write("Secret2026\n");
+    pw.close();
+    ASSERT_EQ(RunAdmin({"init", "--site", site, "--password-file", pw.fileName()}).ExitCode, 0);
+    // SQLite ignores passwords, so the site still opens with them in its string.
+    const QString config = site + "/Velqora.Cfg/Velqora.ini";
+    QFile ini(config);
+    ASSERT_TRUE(ini.open(QIODevice::ReadOnly));
+    QString text = QString::fromUtf8(ini.readAll());
+    ini.close();
+    text.replace("site.db\n", "site.db; PASSWORD =hidden1;Password=hidden2;Port=5432\n");
+    ASSERT_TRUE(ini.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    ini.write(text.toUtf8());
+    ini.close();
+    const Outcome shown = RunAdmin({"config", "--config", config});
+    EXPECT_EQ(shown.ExitCode, 0) << shown.Output.toStdString();
+    EXPECT_FALSE(shown.Output.contains("hidden")) << shown.Output.toStdString();
+    EXPECT_TRUE(shown.Output.contains("Base connection: Provider=SQLite;Data Source=" + site +
+                                      "/data/site.db; PASSWORD =****;Password=****;Port=5432"))
+        << shown.Output.toStdString();
+    EXPECT_TRUE(shown.Output.contains("PAWN: Provider=SQLite;Data Source=" + site +
+                                      "/data/site.db; PASSWORD =****;Password=****;Port=5432"))
+        << shown.Output.toStdString();
+}
+
 // The demonstration data: the same seed gives the same rows; every hit status, guns old enough
 // to purge, and the desktop user signing in through the operating system.
 TEST(PawnAdmin, DemoDataIsRepeatableAndCoversWhatTheWindowsShow) {

@@ -386,3 +386,8 @@ qint64 GenerateDemoData(TVqSQLDatabase& ADatabase, const TDemoOptions& AOptions)
         ADatabase.ExecNative(QStringLiteral("VACUUM ANALYZE"));
     return generator.Rows;
 }
+
+QString NewLimitedDemoPassword() {
+    return QStringLiteral("DEMO%1").arg(std::random_device()() % 100000000, 8, 10,
+                                        QLatin1Char('0'));
+}

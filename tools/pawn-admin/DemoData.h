@@ -18,3 +18,7 @@ struct TDemoOptions {
 // with stolen property, and hits in every status. Returns the number of ticket, item and hit
 // rows written.
 qint64 GenerateDemoData(TVqSQLDatabase& ADatabase, const TDemoOptions& AOptions);
+
+// A new password for DEMO_LA: "DEMO" and eight random digits, in capitals as the sign-in dialog
+// sends what is typed.
+QString NewLimitedDemoPassword();

@@ -2,23 +2,29 @@
 //   pawn-admin init --site DIR [--postgres CONNECTION-STRING] [--agency ABBR]
 //                   [--agency-name NAME] [--admin-password-file FILE]
 //                   [--demo [--tickets N] [--seed S]]
-//       creates a site: its configuration file DIR/Velqora.Cfg/Velqora.ini and its database
-//       (the SQLite file DIR/data/site.db, or the PostgreSQL database given).
+//       creates a site: its database (the SQLite file DIR/data/site.db, or the PostgreSQL
+//       database given, whose connection string holds no password) and, once that is complete,
+//       its configuration file DIR/Velqora.Cfg/Velqora.ini (mode 0644: every user of the
+//       workstation reads it). Run again on a site whose init stopped, it finishes that site;
+//       a finished site it refuses.
 //   pawn-admin config [--config FILE]     the configuration file and every program's connection
+//                                         (passwords shown as ****)
 //   pawn-admin programs [--config FILE]   lists the programs the site connects.
 //   pawn-admin check [--config FILE]      connects every program and reports each.
 //   pawn-admin upgrade [--config FILE]    brings the site's schema to this program's version.
 //   pawn-admin user add|passwd|grant|revoke|list ... [--config FILE] [--password-file FILE]
 //       manages users and their access levels (see UserCommands.h).
+// Passwords are stored in capitals, as the sign-in dialog sends what is typed.
 // A refusal (bad arguments, a site folder that exists, a server that cannot be reached) prints
 // one line and exits with status 2; other failures exit with status 1.
 #include "DemoData.h"
+#include "SiteBuild.h"
 #include "SiteFiles.h"
 #include "SiteSeed.h"
 #include "UserCommands.h"
 #include "VqConfigInfo.h"
+#include "VqDBLib.h"
 #include "VqFormat.h"
-#include "VqRoutines.h"
 #include "VqSQLDatabase.h"
 #include "VqSchemaManager.h"
 #include "VqServerFunctions.h"
@@ -31,9 +37,9 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <algorithm>
 #include <iostream>
 #include <optional>
-#include <random>
 #include <termios.h>
 #include <unistd.h>
 
@@ -54,10 +60,6 @@ QString checkedAgency(const QString& AAbbrev) {
                                       "not '%1'.")
                            .arg(AAbbrev));
     return abbrev;
-}
-
-QString withoutPassword(const QString& AConnectString) {
-    return TVelqoraIni::ApplyConnectionStringOverlay(AConnectString, QStringLiteral("Password="));
 }
 
 // A password from a file (its first line) or typed at the terminal without echo; never from
@@ -87,11 +89,14 @@ QString readPassword(const QString& AFileName, const QString& AUserName) {
 }
 
 QString adminPasswordHash(const QString& AFileName) {
-    const QString password = readPassword(AFileName, QStringLiteral("ADMIN"));
-    const QString problem = PasswordStrengthProblem(QStringLiteral("ADMIN"), password);
-    if (!problem.isEmpty())
-        throw ERefused(problem);
-    return EncryptPassword(password);
+    try {
+        return SignInPasswordHash(QStringLiteral("ADMIN"),
+                                  readPassword(AFileName, QStringLiteral("ADMIN")));
+    } catch (const ERefused&) {
+        throw;
+    } catch (const EVqError& e) {
+        throw ERefused(e.Message());
+    }
 }
 
 int userCommand(const QStringList& AArguments, const QString& APasswordFile) {
@@ -112,12 +117,27 @@ int userCommand(const QStringList& AArguments, const QString& APasswordFile) {
     return 0;
 }
 
+// The primary agency of a site whose first data is in place.
+QString primaryAgency(TVqSQLDatabase& ADatabase) {
+    return QueryScalar(ADatabase,
+                       QStringLiteral("SELECT ORG_ABBREV FROM CFGAGNCY WHERE [PRIMARY] = 1"))
+        .toString();
+}
+
+// Makes the site, or finishes one that an earlier init began and did not finish: the database
+// steps it finds done are skipped, the others run, and the configuration file comes last.
 int initSite(const QString& ASiteDir, QString AConnectString, const TSiteSeedOptions& ASeed,
-             const std::optional<TDemoOptions>& ADemo) {
+             std::optional<TDemoOptions> ADemo) {
     const QDir site(QFileInfo(ASiteDir).absoluteFilePath());
-    if (site.exists())
-        throw ERefused(QStringLiteral("The folder %1 exists already; a site is made in a new "
-                                      "folder.")
+    const TSiteFolder folder = SiteFolderState(site);
+    if (folder == TSiteFolder::Complete)
+        throw ERefused(QStringLiteral("The folder %1 holds a site already (%2); init does not "
+                                      "change an existing site. 'pawn-admin upgrade --config %2' "
+                                      "brings it to this program's version.")
+                           .arg(site.path(), SiteConfigFile(site)));
+    if (folder == TSiteFolder::Other)
+        throw ERefused(QStringLiteral("The folder %1 exists already and holds no site that init "
+                                      "began; a site is made in a new folder.")
                            .arg(site.path()));
     if (AConnectString.isEmpty())
         AConnectString = QStringLiteral("Provider=SQLite;Data Source=%1")
@@ -126,43 +146,80 @@ int initSite(const QString& ASiteDir, QString AConnectString, const TSiteSeedOpt
     db.SetProgramName(QStringLiteral("CFG"));
     db.Options().CreateIfMissing = true;
     db.SetConnectString(AConnectString);
-    if (db.Engine() == TVqEngine::PostgreSQL) {
-        try {
+    try {
+        const TVqConnectionParams params = TVqConnectionParams::Parse(AConnectString, "CFG");
+        if (params.Engine == TVqEngine::PostgreSQL || QFileInfo::exists(params.DataSource))
             db.Connect();
-        } catch (const EVqError& e) {
-            throw ERefused(e.Message());
-        }
+    } catch (const EVqError& e) {
+        throw ERefused(e.Message());
     }
-    for (const char* folder : {"Velqora.Cfg", "data", "Logs", "Lib", "Help"})
-        if (!site.mkpath(QString::fromLatin1(folder)))
-            throw EVqError(
-                QStringLiteral("Cannot create the folders of the site at %1.").arg(site.path()));
-    CreateSiteSchema(db);
-    SeedSite(db, ASeed);
-    if (ADemo) {
+    // A finished site's database is never touched again: at most its configuration file, lost
+    // when an init stopped right before writing it, is written.
+    const bool complete = db.Connected() && SiteStepDone(db, TSiteStep::Programs);
+    if (complete && folder == TSiteFolder::New)
+        throw ERefused(QStringLiteral("The database %1 holds a site already; init makes a site in "
+                                      "an empty database. Workstations reach that site through "
+                                      "a copy of its Velqora.Cfg folder.")
+                           .arg(db.DatabaseName()));
+    MakeSiteFolders(site);
+
+    QList<TSiteStep> steps{TSiteStep::Schema, TSiteStep::FirstData};
+    const bool demoDone = SiteStepDone(db, TSiteStep::DemoData);
+    if (demoDone || (ADemo && !complete))
+        steps.append(TSiteStep::DemoData);
+    steps.append(TSiteStep::Programs);
+    QList<TSiteStep> remaining;
+    QStringList found;
+    for (const TSiteStep step : steps) {
+        if (!complete && !SiteStepDone(db, step)) {
+            remaining.append(step);
+            continue;
+        }
+        QString what = SiteStepName(step);
+        if (step == TSiteStep::FirstData)
+            what += QStringLiteral(" (agency %1; ADMIN keeps the password given then)")
+                        .arg(primaryAgency(db));
+        else if (step == TSiteStep::DemoData)
+            what += QStringLiteral(" (DEMO_LA keeps the password shown then)");
+        found.append(what);
+    }
+    if (!found.isEmpty())
+        std::cout << "Continuing the site that an earlier init began; it has "
+                  << found.join(QStringLiteral(", ")).toStdString() << ".\n";
+    for (const TSiteStep step : remaining) {
+        if (step != TSiteStep::DemoData) {
+            RunSiteStep(db, step, ASeed, nullptr);
+            continue;
+        }
+        // The limited demonstration user gets a password of its own, shown once.
+        const QString limited = NewLimitedDemoPassword();
+        ADemo->LimitedPasswordHash = SignInPasswordHash(QStringLiteral("DEMO_LA"), limited);
         QElapsedTimer timer;
         timer.start();
-        const qint64 rows = GenerateDemoData(db, *ADemo);
+        const qint64 rows = RunSiteStep(db, step, ASeed, &*ADemo);
         const double seconds = std::max(timer.elapsed(), qint64(1)) / 1000.0;
         std::cout << "Demonstration data: " << rows << " ticket, item and hit rows in " << seconds
                   << " s (" << qint64(rows / seconds) << " rows/s)\n";
+        std::cout << "DEMO_LA password: " << limited.toStdString() << "\n";
     }
-    RegisterSitePrograms(db);
-    WriteSiteConfiguration(site, AConnectString, ADemo.has_value());
-    std::cout << "Created the site " << site.path().toStdString() << "\n";
+    // The demonstration data brings the desktop user, who signs in through the system.
+    WriteSiteConfiguration(site, AConnectString,
+                           demoDone || remaining.contains(TSiteStep::DemoData));
+    std::cout << (found.isEmpty() ? "Created the site " : "Finished the site ")
+              << site.path().toStdString() << "\n";
     return 0;
 }
 
 int showConfig() {
     TVqConfigInfo config;
     std::cout << "Configuration file: " << config.VelqoraIni().toStdString() << "\n";
-    std::cout << "Base connection: " << withoutPassword(config.ConnectionString()).toStdString()
-              << "\n";
+    std::cout << "Base connection: "
+              << MaskedConnectionString(config.ConnectionString()).toStdString() << "\n";
     QStringList programs;
     config.GetProgramList(programs);
     for (const auto& p : programs)
         std::cout << p.toStdString() << ": "
-                  << withoutPassword(config.GetConnectString(p)).toStdString() << "\n";
+                  << MaskedConnectionString(config.GetConnectString(p)).toStdString() << "\n";
     return 0;
 }
 
@@ -219,12 +276,16 @@ int main(int argc, char** argv) {
     const QCommandLineOption config(QStringLiteral("config"),
                                     QStringLiteral("Use this configuration file."),
                                     QStringLiteral("file"));
-    const QCommandLineOption siteDir(QStringLiteral("site"),
-                                     QStringLiteral("Folder of the site to create."),
-                                     QStringLiteral("folder"));
+    const QCommandLineOption siteDir(
+        QStringLiteral("site"),
+        QStringLiteral("Folder of the site to create, or of one whose init "
+                       "stopped, to finish. Its Velqora.ini is "
+                       "readable by every user of the workstation."),
+        QStringLiteral("folder"));
     const QCommandLineOption postgres(
         QStringLiteral("postgres"),
-        QStringLiteral("Connection string of the PostgreSQL database of the site."),
+        QStringLiteral("Connection string of the PostgreSQL database of the site, without a "
+                       "password (it comes from ~/.pgpass)."),
         QStringLiteral("string"));
     const QCommandLineOption agency(QStringLiteral("agency"),
                                     QStringLiteral("Abbreviation of the primary agency."),
@@ -235,7 +296,8 @@ int main(int argc, char** argv) {
     const QCommandLineOption passwordFile(
         QStringList{QStringLiteral("password-file"), QStringLiteral("admin-password-file")},
         QStringLiteral("File whose first line is the password to set (else it is asked for at "
-                       "the terminal)."),
+                       "the terminal). It is stored in capitals, as the sign-in dialog sends "
+                       "what is typed."),
         QStringLiteral("file"));
     const QCommandLineOption demo(QStringLiteral("demo"),
                                   QStringLiteral("Add generated demonstration data."));
@@ -257,6 +319,12 @@ int main(int argc, char** argv) {
         if (command == u"init") {
             if (!parser.isSet(siteDir))
                 throw ERefused(QStringLiteral("init needs --site FOLDER."));
+            if (ConnectionStringHasPassword(parser.value(postgres)))
+                throw ERefused(QStringLiteral(
+                    "The --postgres connection string holds a password, which would be written "
+                    "into the configuration file that every user of the workstation reads. Leave "
+                    "it out and put it in ~/.pgpass (host:port:database:user:password, mode "
+                    "0600) of each user who connects, or use the server's own authentication."));
             TSiteSeedOptions seed;
             seed.AgencyAbbrev = checkedAgency(parser.value(agency));
             seed.AgencyName = parser.value(agencyName);
@@ -271,11 +339,6 @@ int main(int argc, char** argv) {
                     throw ERefused(QStringLiteral("--tickets and --seed take whole numbers."));
                 demoOptions->AgencyAbbrev = seed.AgencyAbbrev;
                 demoOptions->OsUserName = OsUserName();
-                // The limited demonstration user gets a password of its own, shown once.
-                const QString limited = QStringLiteral("Demo%1").arg(
-                    std::random_device()() % 100000000, 8, 10, QLatin1Char('0'));
-                demoOptions->LimitedPasswordHash = EncryptPassword(limited);
-                std::cout << "DEMO_LA password: " << limited.toStdString() << "\n";
             }
             return initSite(parser.value(siteDir), parser.value(postgres), seed, demoOptions);
         }

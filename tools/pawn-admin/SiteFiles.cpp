@@ -5,11 +5,21 @@
 
 #include <QDir>
 #include <QFile>
+#include <QSaveFile>
+#include <algorithm>
 
 namespace {
 const char* const SitePrograms[] = {"ARREST", "CAD",     "CFG",        "EMPMAST",
                                     "MBI",    "MCT_WEB", "MNI",        "OFFENSE",
                                     "PAWN",   "RMS",     "UserAccess", "VQADMIN"};
+
+// Whether the connection layer reads the entry as a password. Its own parser decides, so any
+// spacing, letter case or repetition it accepts counts the same here; the provider after the
+// entry only keeps the parser from refusing a string without one.
+bool givesPassword(const QString& AEntry) {
+    return !TVqConnectionParams::Parse(AEntry + QStringLiteral(";Provider=SQLite"), QString())
+                .Password.isEmpty();
+}
 } // namespace
 
 void RegisterSitePrograms(TVqSQLDatabase& ADatabase) {
@@ -23,19 +33,39 @@ void RegisterSitePrograms(TVqSQLDatabase& ADatabase) {
 
 QString WriteSiteConfiguration(const QDir& ASite, const QString& AConnectString,
                                bool AUseOsSignIn) {
+    if (ConnectionStringHasPassword(AConnectString))
+        throw EVqError(QStringLiteral("The configuration file is readable by every user of the "
+                                      "workstation and takes no password."));
     if (!ASite.mkpath(QStringLiteral("Velqora.Cfg")))
         throw EVqError(
             QStringLiteral("Cannot create the folders of the site at %1.").arg(ASite.path()));
     const QString iniFile = ASite.filePath(QStringLiteral("Velqora.Cfg/Velqora.ini"));
-    QFile ini(iniFile);
-    if (!ini.open(QIODevice::WriteOnly | QIODevice::Text))
+    // A file that is there is complete: init takes it as the mark of a finished site.
+    QSaveFile ini(iniFile);
+    // Set outright rather than left to the umask: every user's program reads the file.
+    if (!ini.open(QIODevice::WriteOnly | QIODevice::Text) ||
+        !ini.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                            QFileDevice::ReadGroup | QFileDevice::ReadOther))
         throw EVqError(QStringLiteral("Cannot write %1.").arg(iniFile));
-    ini.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     ini.write(QStringLiteral("[DataProvider]\nConnStr=%1\n\n[Paths]\nHelpPath=../Help\n"
                              "LogPath=../Logs\nLibPath=../Lib\n\n[Server]\nServerKey=\n\n"
                              "[UserAccess]\nUseWindowsAuthentication=%2\n")
-                  .arg(AConnectString)
-                  .arg(AUseOsSignIn ? 1 : 0)
+                  .arg(AConnectString, AUseOsSignIn ? QStringLiteral("1") : QStringLiteral("0"))
                   .toUtf8());
+    if (!ini.commit())
+        throw EVqError(QStringLiteral("Cannot write %1.").arg(iniFile));
     return iniFile;
+}
+
+QString MaskedConnectionString(const QString& AConnectString) {
+    QStringList entries = AConnectString.split(u';');
+    for (QString& entry : entries)
+        if (givesPassword(entry))
+            entry = entry.left(entry.indexOf(u'=') + 1) + QStringLiteral("****");
+    return entries.join(u';');
+}
+
+bool ConnectionStringHasPassword(const QString& AConnectString) {
+    const QStringList entries = AConnectString.split(u';');
+    return std::any_of(entries.begin(), entries.end(), givesPassword);
 }

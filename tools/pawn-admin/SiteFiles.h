@@ -9,7 +9,15 @@ class TVqSQLDatabase;
 // through the configuration file's own connection string.
 void RegisterSitePrograms(TVqSQLDatabase& ADatabase);
 
-// Writes ASite/Velqora.Cfg/Velqora.ini (readable by its owner only, as the connection string
-// may hold a password) with the site's folders and returns its path. AUseOsSignIn switches the
-// operating-system sign-in on. Raises EVqError when the file cannot be written.
+// Writes ASite/Velqora.Cfg/Velqora.ini with the site's folders and returns its path. The file is
+// readable by every user of the workstation (mode 0644), as every user's program reads it; so it
+// never holds a password (PostgreSQL takes one from ~/.pgpass or its own authentication), and a
+// connection string with one is refused. The file appears whole or not at all. AUseOsSignIn
+// switches the operating-system sign-in on. Raises EVqError when the file cannot be written.
 QString WriteSiteConfiguration(const QDir& ASite, const QString& AConnectString, bool AUseOsSignIn);
+
+// AConnectString as written, except that the value of every entry the connection layer reads as
+// the password is shown as "****".
+QString MaskedConnectionString(const QString& AConnectString);
+// Whether an entry of AConnectString gives a password.
+bool ConnectionStringHasPassword(const QString& AConnectString);

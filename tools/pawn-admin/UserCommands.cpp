@@ -24,19 +24,12 @@ QString perNo(TVqSQLDatabase& ADatabase, const QString& AUserName) {
     return q.value(0).toString();
 }
 
-QString checkedPassword(const QString& AUserName, const QString& APassword) {
-    const QString problem = PasswordStrengthProblem(AUserName, APassword);
-    if (!problem.isEmpty())
-        throw EVqError(problem);
-    return EncryptPassword(APassword);
-}
-
 QString addUser(TVqSQLDatabase& ADatabase, const QStringList& AArgs, const QString& APassword) {
     const QString name = argument(AArgs, 1, "a user name").toUpper();
     const QString perno = argument(AArgs, 2, "a personnel number").toUpper();
     if (name.size() > 15)
         throw EVqError(QStringLiteral("A user name has at most 15 characters."));
-    const QString hash = checkedPassword(name, APassword);
+    const QString hash = SignInPasswordHash(name, APassword);
     TVqTransaction t(ADatabase);
     if (ADatabase.RunSql(QStringLiteral("SELECT 1 FROM Users WHERE UserName = :u"), {name}).next())
         throw EVqError(QStringLiteral("The user %1 exists already.").arg(name));
@@ -62,7 +55,7 @@ QString setPassword(TVqSQLDatabase& ADatabase, const QStringList& AArgs, const Q
     ADatabase.ExecSQL(QStringLiteral("UPDATE Users SET EncryptedPassword = :h, PwdLastChanged = "
                                      ":d, PwdChangeNow = 1, FailedLogins = 0, LockedUntil = NULL "
                                      "WHERE UserName = :u"),
-                      {checkedPassword(name, APassword), QDateTime::currentDateTime(), name});
+                      {SignInPasswordHash(name, APassword), QDateTime::currentDateTime(), name});
     return QStringLiteral("Set a new password for %1; it must be changed at the next sign-in.")
         .arg(name);
 }
@@ -122,6 +115,15 @@ QString list(TVqSQLDatabase& ADatabase) {
     return lines.join(u'\n');
 }
 } // namespace
+
+QString SignInPasswordHash(const QString& AUserName, const QString& APassword) {
+    // The same conversion as the dialogs' boxes make while the user types.
+    const QString typed = APassword.toUpper();
+    const QString problem = PasswordStrengthProblem(AUserName, typed);
+    if (!problem.isEmpty())
+        throw EVqError(problem);
+    return EncryptPassword(typed);
+}
 
 bool UserCommandNeedsPassword(const QStringList& AArguments) {
     const QString verb = AArguments.value(0);

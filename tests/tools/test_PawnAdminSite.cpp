@@ -1,0 +1,221 @@
+// pawn-admin on a site of the engine under test: passwords it sets sign in through the sign-in
+// routine as the dialog sends them, and an init that stopped is finished by the next one.
+#include "DemoData.h"
+#include "SiteBuild.h"
+#include "SiteSeed.h"
+#include "TestSite.h"
+#include "UserCommands.h"
+#include "VqDBLib.h"
+#include "VqMSAccess.h"
+#include "VqRoutines.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+namespace {
+struct Outcome {
+    int ExitCode;
+    QString Output;
+};
+
+Outcome RunAdmin(const QStringList& AArguments) {
+    QProcess p;
+    p.start(PAWN_ADMIN_PATH, AArguments);
+    p.waitForFinished(120000);
+    return {p.exitCode(), QString::fromUtf8(p.readAllStandardError() + p.readAllStandardOutput())};
+}
+
+// A site folder for init, whose database is an SQLite file in it or an empty PostgreSQL
+// database of the test server.
+class PawnAdminSite : public testing::Test {
+protected:
+    void SetUp() override {
+        InstallServerRoutines();
+        if (Db.Engine() == TVqEngine::PostgreSQL) {
+            // The test database comes with the lock table; init wants an empty one.
+            Db.Exec("DROP TABLE RecordLocks");
+            ConnectString = Db.ConnectString();
+            Target = {"--postgres", ConnectString};
+        } else {
+            ConnectString = "Provider=SQLite;Data Source=" + Folder() + "/data/site.db";
+        }
+    }
+
+    QString Folder() const { return Db.Dir() + "/site"; }
+    QString Config() const { return Folder() + "/Velqora.Cfg/Velqora.ini"; }
+
+    QString PasswordFile(const QString& APassword) {
+        const QString name = Db.Dir() + "/pw-" + APassword;
+        QFile file(name);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write((APassword + "\n").toUtf8());
+        return name;
+    }
+
+    Outcome Init(const QString& APassword, const QStringList& AMore = {}) {
+        return RunAdmin(
+            QStringList{"init", "--site", Folder(), "--password-file", PasswordFile(APassword)} +
+            Target + AMore);
+    }
+
+    // A new connection to the site's database.
+    std::unique_ptr<TVqSQLDatabase> Connect() {
+        auto db = std::make_unique<TVqSQLDatabase>();
+        db->Options().CreateIfMissing = true;
+        db->SetConnectString(ConnectString);
+        return db;
+    }
+
+    // Whether the sign-in routine accepts the password, as the sign-in dialog would send it.
+    bool SignsIn(const QString& AUserName, const QString& APassword) {
+        auto db = Connect();
+        TVqMSStoredProc login;
+        login.SetConnection(db.get());
+        login.SetStoredProcName("vqsp_Login");
+        login.Prepare();
+        login.ParamByName("UserName").SetValue(AUserName);
+        login.ParamByName("Password").SetValue(APassword);
+        login.ParamByName("PrimaryLogin").SetValue(false);
+        login.ExecProc();
+        return login.ParamByName("RETURN_VALUE").AsInteger() == 1;
+    }
+
+    // Mode bits of the configuration file.
+    int ConfigMode() const {
+        struct stat info {};
+        return stat(QFile::encodeName(Config()).constData(), &info) == 0 ? int(info.st_mode & 0777)
+                                                                         : -1;
+    }
+
+    TTestSite Db;
+    QString ConnectString;
+    QStringList Target;
+};
+
+// Passwords given in small letters are stored as the dialogs send them: in capitals.
+TEST_F(PawnAdminSite, PasswordsItSetsSignInAsTheDialogSendsThem) {
+    const Outcome created = Init("secret2026", {"--demo", "--tickets", "3"});
+    ASSERT_EQ(created.ExitCode, 0) << created.Output.toStdString();
+    const QString demoPassword =
+        QRegularExpression("DEMO_LA password: (\\S+)").match(created.Output).captured(1);
+    EXPECT_EQ(demoPassword, demoPassword.toUpper());
+
+    struct {
+        const char* User;
+        QStringList Command; // empty: set by init
+        const char* Given;
+    } const cases[] = {
+        {"ADMIN", {}, "secret2026"},
+        {"JSMITH", {"user", "add", "jsmith", "P100", "Smith", "John"}, "smith2026x"},
+        {"JSMITH", {"user", "passwd", "JSMITH"}, "ne w2026pw"},
+        {"ADMIN", {"user", "passwd", "admin"}, "Mixed2026"},
+    };
+    for (const auto& c : cases) {
+        if (!c.Command.isEmpty()) {
+            const Outcome o =
+                RunAdmin(c.Command + QStringList{"--config", Config(), "--password-file",
+                                                 PasswordFile(c.Given)});
+            ASSERT_EQ(o.ExitCode, 0) << o.Output.toStdString();
+        }
+        EXPECT_TRUE(SignsIn(c.User, QString(c.Given).toUpper())) << c.User << " " << c.Given;
+        EXPECT_FALSE(SignsIn(c.User, c.Given)) << c.User << " " << c.Given;
+    }
+    EXPECT_TRUE(SignsIn("DEMO_LA", demoPassword));
+}
+
+// An init that stopped after any of its database steps leaves a site that the next init
+// finishes; what the first run wrote stays. A finished site is refused.
+TEST_F(PawnAdminSite, AnInitThatStoppedIsFinishedByTheNextOne) {
+    const QList<TSiteStep> allSteps{TSiteStep::Schema, TSiteStep::FirstData, TSiteStep::DemoData,
+                                    TSiteStep::Programs};
+    TSiteSeedOptions seed{"VPD", "Velqora Police Department",
+                          SignInPasswordHash("ADMIN", "first2026")};
+    TDemoOptions demo;
+    demo.Tickets = 3;
+    demo.AgencyAbbrev = "VPD";
+    demo.LimitedPasswordHash = SignInPasswordHash("DEMO_LA", "DEMOFIRST1");
+    const mode_t savedMask = umask(077);
+    for (qsizetype done = 0; done <= allSteps.size(); ++done) {
+        SCOPED_TRACE(done);
+        if (Db.Engine() == TVqEngine::PostgreSQL) {
+            // Every round starts from an empty database.
+            Db.Db().ExecNative("DROP SCHEMA public CASCADE");
+            Db.Db().ExecNative("CREATE SCHEMA public");
+        }
+        QDir(Folder()).removeRecursively();
+        MakeSiteFolders(QDir(Folder()));
+        {
+            auto db = Connect();
+            for (qsizetype i = 0; i < done; ++i)
+                RunSiteStep(*db, allSteps[i], seed, &demo);
+        }
+        const Outcome finished = Init("second2026", {"--demo", "--tickets", "3"});
+        ASSERT_EQ(finished.ExitCode, 0) << finished.Output.toStdString();
+        EXPECT_EQ(finished.Output.contains("Continuing the site that an earlier init began"),
+                  done > 0)
+            << finished.Output.toStdString();
+        EXPECT_TRUE(finished.Output.contains("Finished the site " + Folder()) ||
+                    (done == 0 && finished.Output.contains("Created the site " + Folder())))
+            << finished.Output.toStdString();
+        // Usable: every program connects, ADMIN signs in with the password that was stored
+        // first, the demonstration users are there, and every user can read the file.
+        const Outcome check = RunAdmin({"check", "--config", Config()});
+        EXPECT_EQ(check.ExitCode, 0) << check.Output.toStdString();
+        EXPECT_TRUE(SignsIn("ADMIN", done >= 2 ? "FIRST2026" : "SECOND2026"));
+        if (done >= 3)
+            EXPECT_TRUE(SignsIn("DEMO_LA", "DEMOFIRST1"));
+        else
+            EXPECT_TRUE(finished.Output.contains("DEMO_LA password: DEMO"))
+                << finished.Output.toStdString();
+        EXPECT_EQ(ConfigMode(), 0644);
+        auto db = Connect();
+        EXPECT_EQ(QueryScalar(*db, "SELECT COUNT(*) FROM PAWN_FRM").toInt(), 3);
+        EXPECT_EQ(QueryScalar(*db, "SELECT COUNT(*) FROM CFGAGNCY").toInt(), 1);
+        EXPECT_EQ(
+            QueryScalar(*db, "SELECT COUNT(*) FROM ConnectLib WHERE ProgramID = 'PAWN'").toInt(),
+            1);
+    }
+    umask(savedMask);
+
+    const Outcome again = Init("second2026");
+    EXPECT_EQ(again.ExitCode, 2);
+    EXPECT_TRUE(again.Output.contains("holds a site already (" + Config() +
+                                      "); init does not change an existing site."))
+        << again.Output.toStdString();
+}
+
+// A run that fails at its very end, writing the configuration file, leaves a complete database:
+// the next run writes the file and changes nothing else. A finished database is never taken as
+// the start of another site.
+TEST_F(PawnAdminSite, AnInitThatFailedAtTheConfigurationFileIsFinished) {
+    // A folder where the file should be: the file cannot be written.
+    ASSERT_TRUE(QDir().mkpath(Config()));
+    const Outcome failed = Init("first2026");
+    EXPECT_EQ(failed.ExitCode, 1) << failed.Output.toStdString();
+    EXPECT_TRUE(failed.Output.contains("Cannot write " + Config())) << failed.Output.toStdString();
+    ASSERT_TRUE(QDir(Config()).removeRecursively());
+
+    const Outcome finished = Init("second2026");
+    ASSERT_EQ(finished.ExitCode, 0) << finished.Output.toStdString();
+    EXPECT_TRUE(finished.Output.contains("it has the schema, the first data (agency VPD; ADMIN "
+                                         "keeps the password given then), the programs' "
+                                         "connections."))
+        << finished.Output.toStdString();
+    EXPECT_TRUE(SignsIn("ADMIN", "FIRST2026"));
+    EXPECT_EQ(RunAdmin({"check", "--config", Config()}).ExitCode, 0);
+
+    if (Db.Engine() == TVqEngine::PostgreSQL) {
+        const Outcome other = RunAdmin({"init", "--site", Db.Dir() + "/other", "--password-file",
+                                        PasswordFile("third2026"), "--postgres", ConnectString});
+        EXPECT_EQ(other.ExitCode, 2);
+        EXPECT_TRUE(other.Output.contains("holds a site already; init makes a site in an empty "
+                                          "database."))
+            << other.Output.toStdString();
+        EXPECT_FALSE(QDir(Db.Dir() + "/other").exists());
+    }
+}
+} // namespace
