@@ -1,3 +1,4 @@
+#include "DemoData.h"
 #include "SiteSeed.h"
 #include "TestSite.h"
 #include "VqDBLib.h"
@@ -5,6 +6,7 @@
 #include "VqRoutines.h"
 
 #include <QDate>
+#include <QRegularExpression>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <algorithm>
@@ -12,6 +14,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -103,6 +106,46 @@ TEST_F(SiteSeed, GivesThePrimaryAgencyItsNumberCountersAndTheChoiceLists) {
                        "108003|108003|Not Confirmed|3", "108004|108004|Unrelated|4"}));
     EXPECT_EQ(Rows("SELECT LongDescr FROM cfgchoices WHERE groupid = 109 ORDER BY priority"),
               (Strings{"BUY", "CONSIGN", "LOAN", "OTHER", "PAWN", "SELL", "TRADE"}));
+}
+
+TEST_F(SiteSeed, DemoPersonsAndShopsAreNumberedAsTheSiteNumbersThem) {
+    Seed();
+    TDemoOptions options;
+    options.Tickets = 300;
+    options.AgencyAbbrev = QStringLiteral("VPD");
+    options.OsUserName = QStringLiteral("clerk");
+    options.LimitedPasswordHash = EncryptPassword(QStringLiteral("LIMITED2026"));
+    GenerateDemoData(Site.Db(), options);
+    const QString yy = QString::number(QDate::currentDate().year() % 100).rightJustified(2, u'0');
+    for (const auto& [type, table, column] :
+         {std::tuple{"MNI", "MNI", "ORSKID"}, std::tuple{"MBI", "MBI", "ORSKBID"}}) {
+        SCOPED_TRACE(type);
+        const QString sql = QStringLiteral("SELECT %1 FROM %2").arg(column, table);
+        const Strings numbers = Rows(sql);
+        ASSERT_FALSE(numbers.empty());
+        const QRegularExpression form(QStringLiteral("^VPD\\d\\d%1\\d{6}$").arg(type));
+        for (const std::string& number : numbers)
+            EXPECT_TRUE(form.match(QString::fromStdString(number)).hasMatch()) << number;
+        // The next entry added through the link libraries goes on after the demo's.
+        const QString next =
+            Call("vqsp_GetNextNumber", {{"NumberType", type}, {"Agency", "VPD"}, {"ServerKey", ""}})
+                ->ParamByName("NextNumber")
+                .AsString();
+        EXPECT_TRUE(next.startsWith(QStringLiteral("VPD") + yy + QLatin1String(type)))
+            << next.toStdString();
+        EXPECT_FALSE(contains(numbers, next)) << next.toStdString();
+        EXPECT_TRUE(
+            contains(numbers, next.left(8) +
+                                  QString::number(next.mid(8).toInt() - 1).rightJustified(6, u'0')))
+            << next.toStdString();
+    }
+    // Shops write their control numbers in digits.
+    EXPECT_EQ(Scalar("SELECT COUNT(*) FROM PAWN_FRM").toInt(), 300);
+    for (const std::string& control : Rows("SELECT CONTROLNO FROM PAWN_FRM"))
+        EXPECT_TRUE(QRegularExpression(QStringLiteral("^\\d+$"))
+                        .match(QString::fromStdString(control))
+                        .hasMatch())
+            << control;
 }
 
 TEST_F(SiteSeed, FillsThePropertyTypesAndCodeLists) {

@@ -8,6 +8,7 @@
 #include "VqUniqueID.h"
 
 #include <QDateTime>
+#include <QHash>
 #include <QSqlQuery>
 #include <QStringList>
 #include <random>
@@ -90,6 +91,8 @@ const Article Articles[] = {
 
 constexpr int HitStatuses[] = {108001, 108002, 108003, 108004};
 constexpr int BulkLoadTickets = 20000;
+// Demo persons and shops were first entered over this many years, this one included.
+constexpr int IndexYears = 3;
 
 class TGenerator {
 public:
@@ -105,6 +108,7 @@ public:
         shops();
         offenses();
         tickets();
+        continueCounters();
     }
 
 private:
@@ -134,6 +138,25 @@ private:
             .arg(pick(60), 2, 10, QLatin1Char('0'));
     }
     QDateTime day(int ADaysBack) { return QDateTime(FToday.addDays(-ADaysBack), QTime(0, 0)); }
+
+    // The number the site's counter of AType would have given the entry AIndex (from 0):
+    // entries are spread over this year and the two before, so a year's six-digit sequence
+    // lasts for the largest demo sites, and this year's counter then goes on after them.
+    QString indexNumber(const char* AType, int AIndex) {
+        const int year = FToday.year() - AIndex % IndexYears;
+        const int sequence = AIndex / IndexYears + 1;
+        if (year == FToday.year())
+            FThisYearsLast[QLatin1String(AType)] = sequence;
+        return FOptions.AgencyAbbrev + QString::number(year % 100).rightJustified(2, u'0') +
+               QLatin1String(AType) + QString::number(sequence).rightJustified(6, u'0');
+    }
+
+    void continueCounters() {
+        for (auto it = FThisYearsLast.cbegin(); it != FThisYearsLast.cend(); ++it)
+            FDb.ExecSQL(QStringLiteral("UPDATE CfgNextNumber SET NextNumber = :n WHERE TYPE = :t "
+                                       "AND AGENCY = :a AND YEAR = :y AND ServerKey = ''"),
+                        {it.value() + 1, it.key(), FOptions.AgencyAbbrev, FToday.year()});
+    }
 
     void users() {
         const QString os = FOptions.OsUserName.toUpper().left(15);
@@ -168,7 +191,7 @@ private:
             {"UniqueKey", "ORSKID", "LNAME", "FNAME", "MNAME", "DOB", "RACE", "SEX", "I_REGSXPR"});
         const int count = std::max(50, FOptions.Tickets / 4);
         for (int i = 0; i < count; ++i) {
-            Person p{QStringLiteral("M%1").arg(i + 1, 7, 10, QLatin1Char('0')),
+            Person p{indexNumber("MNI", i),
                      QLatin1String(LastNames[pick(std::size(LastNames))]),
                      QLatin1String(FirstNames[pick(std::size(FirstNames))]),
                      QString(QChar(u'A' + pick(26))),
@@ -190,8 +213,7 @@ private:
         // stay what the seed gave them without addresses.
         std::mt19937_64 places(FOptions.Seed);
         for (int i = 0; i < int(std::size(Shops)); ++i) {
-            FShops.append({QStringLiteral("B%1").arg(i + 1, 6, 10, QLatin1Char('0')),
-                           QLatin1String(Shops[i])});
+            FShops.append({indexNumber("MBI", i), QLatin1String(Shops[i])});
             const Town& town = Towns[pick(places, std::size(Towns))];
             const QString address =
                 QStringLiteral("%1 %2")
@@ -297,7 +319,8 @@ private:
             const Person& p = FPersons[pick(FPersons.size())];
             const Shop& s = FShops[pick(FShops.size())];
             const QString at = time();
-            frm.Add({number, s.Number, s.Name, QStringLiteral("T%1").arg(digits(7)), date, at,
+            // Shops write their control numbers in digits.
+            frm.Add({number, s.Number, s.Name, digits(7), date, at,
                      QLatin1String(TransactionTypes[pick(std::size(TransactionTypes))]), p.Number,
                      p.Last, p.First, p.Middle, p.Born, p.Race, p.Sex, date.addDays(pick(3)),
                      time(), enteredBy, key()});
@@ -359,6 +382,7 @@ private:
     QList<Person> FPersons;
     QList<Shop> FShops;
     QList<Stolen> FStolen;
+    QHash<QString, int> FThisYearsLast; // per counter type, the last sequence of this year
 };
 } // namespace
 
