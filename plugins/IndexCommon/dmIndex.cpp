@@ -5,8 +5,6 @@
 #include "dmMastCfg.h"
 
 namespace {
-const QString DateFormat = QStringLiteral("mm/dd/yyyy");
-
 QString bracketed(const char* AName) {
     return QLatin1Char('[') + QLatin1String(AName) + QLatin1Char(']');
 }
@@ -36,8 +34,6 @@ TdtmIndex::TdtmIndex(const TIndexDescription& ADescription, QObject* AParent)
     for (const TIndexField& field : ADescription.Fields) {
         TVqField* found = qryFind.DeclareField(QLatin1String(field.Column));
         found->SetDisplayLabel(QLatin1String(field.Label));
-        if (field.Kind == TIndexFieldKind::Date)
-            found->SetDisplayFormat(DateFormat);
     }
 }
 

@@ -1,5 +1,7 @@
 #include "utPawnTicketPainter.h"
 
+#include "VqFormat.h"
+
 #include <QLocale>
 #include <QMarginsF>
 #include <QPageLayout>
@@ -46,7 +48,7 @@ struct TSection {
 };
 
 QString DateText(const QDateTime& AValue) {
-    return AValue.isValid() ? AValue.toString(QStringLiteral("MM/dd/yyyy")) : QString();
+    return AValue.isValid() ? DateToStr(AValue.date()) : QString();
 }
 
 QStringList Cells(const TPawnTicketItem& AItem) {
@@ -348,7 +350,8 @@ void TSheet::PaintFooter(int APage, int APageCount) {
     FPainter.drawText(
         line, Qt::AlignLeft,
         QStringLiteral("Printed by %1 on %2")
-            .arg(FPrint.UserName, FPrint.PrintedAt.toString(QStringLiteral("MM/dd/yyyy hh:mm"))));
+            .arg(FPrint.UserName, DateText(FPrint.PrintedAt) + u' ' +
+                                      FPrint.PrintedAt.toString(QStringLiteral("hh:mm"))));
     FPainter.drawText(line, Qt::AlignRight,
                       QStringLiteral("Page %1 of %2").arg(APage).arg(APageCount));
 }

@@ -3,6 +3,7 @@
 #include "ScriptedPrompts.h"
 #include "SeededSite.h"
 #include "VqDBLib.h"
+#include "VqFormat.h"
 #include "utReportOutput.h"
 
 #include <QBuffer>
@@ -82,13 +83,17 @@ protected:
     TvqReportOutput Output;
 };
 
+// Dates are printed in the user's short date format, as every window shows them.
 TEST_F(PawnPrint, SavedTicketShowsItsCustomerAndEveryItem) {
+    const QString format = TVqFormatSettings::ShortDateFormat();
+    TVqFormatSettings::SetShortDateFormat(QStringLiteral("dd.MM.yyyy"));
     const QStringList pages = SavedPages();
+    TVqFormatSettings::SetShortDateFormat(format);
     ASSERT_EQ(pages.size(), 1);
     const QString& text = pages[0];
     for (const QString& expected :
-         QStringList{Ticket, "T7731", "03/04/2026", "14:35", "PAWN", "MBI000017",
-                     "GOLDEN HOCK SHOP", "MNI000311", "WINTERBOTTOM", "HAROLD", "08/09/1971",
+         QStringList{Ticket, "T7731", "04.03.2026", "14:35", "PAWN", "MBI000017",
+                     "GOLDEN HOCK SHOP", "MNI000311", "WINTERBOTTOM", "HAROLD", "09.08.1971",
                      "Velqora Police Department", "Printed by JSMITH", "Page 1 of 1", "CAMERAS",
                      "JEWELRY", "$125.50"} +
              Serials)
