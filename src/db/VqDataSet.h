@@ -26,6 +26,8 @@ struct TVqColumnDef {
     QString Name;
     QMetaType::Type DataType = QMetaType::QString;
     int Size = 0;
+    // Variable-length text (VARCHAR), as opposed to fixed-width text, memos and the rest.
+    bool VarChar = false;
 };
 
 // The common behaviour of every dataset: a current row over rows held in memory, the states

@@ -100,7 +100,11 @@ void TVqCustomMSDataSet::InternalOpen(QList<TVqColumnDef>& AColumns, QList<TVqRe
         FPreparedText = std::move(text);
         FPreparedFor = sql;
     }
+    FRowQuery->SetTrimVarChar(FOptions.TrimVarChar);
     FRowQuery->Run(ParamValues(FPreparedText), AColumns, ARows);
+    FVarCharColumns.clear();
+    for (const TVqColumnDef& column : AColumns)
+        FVarCharColumns.append(column.VarChar);
 }
 
 TVqSQLDatabase& TVqCustomMSDataSet::Db() const {
@@ -223,8 +227,20 @@ TVqRecord TVqCustomMSDataSet::InternalRefreshRecord(const TVqRecord& ARecord) {
     const QSqlRecord rec = q.record();
     for (int i = 0; i < rec.count(); ++i) {
         const TVqField* f = FindField(rec.fieldName(i));
-        if (f && f->FieldKind() == TVqFieldKind::fkData && f->Index() >= 0)
-            fresh[f->Index()] = q.value(i);
+        if (!f || f->FieldKind() != TVqFieldKind::fkData || f->Index() < 0)
+            continue;
+        QVariant value = q.value(i);
+        // Read as the open read it.
+        if (FOptions.TrimVarChar && FVarCharColumns.value(f->Index()) &&
+            value.typeId() == QMetaType::QString) {
+            const QString text = value.toString();
+            qsizetype size = text.size();
+            while (size > 0 && text[size - 1] == u' ')
+                --size;
+            if (size < text.size())
+                value = text.left(size);
+        }
+        fresh[f->Index()] = value;
     }
     return fresh;
 }

@@ -14,6 +14,13 @@ class TVqRowQuery;
 enum TVqRefreshOption { roBeforeEdit = 1 };
 using TVqRefreshOptions = int;
 
+// How a dataset treats the values it reads.
+struct TVqMSDataSetOptions {
+    // Values of variable-length text columns lose their trailing blanks as rows are read (on
+    // open and on refresh); fixed-width text, memos and leading blanks are kept as stored.
+    bool TrimVarChar = true;
+};
+
 // A dataset over a database connection: runs its statement, posts changes to one update table
 // (by key, or through explicit statements), and takes a record lock on the row while it is
 // being edited or deleted, so two programs never change the same row at once.
@@ -38,6 +45,9 @@ public:
 
     TVqRefreshOptions RefreshOptions() const { return FRefreshOptions; }
     void SetRefreshOptions(TVqRefreshOptions AValue) { FRefreshOptions = AValue; }
+    // Changes take effect when rows are next read.
+    TVqMSDataSetOptions& Options() { return FOptions; }
+    const TVqMSDataSetOptions& Options() const { return FOptions; }
 
     bool RecordLocksMake() const { return FRecordLocksMake; }
     void SetRecordLocksMake(bool AValue) { FRecordLocksMake = AValue; }
@@ -89,6 +99,9 @@ private:
     QString FUpdatingTable;
     QString FSQLInsert, FSQLUpdate, FSQLDelete;
     TVqRefreshOptions FRefreshOptions = roBeforeEdit;
+    TVqMSDataSetOptions FOptions;
+    // Per column of the last open: whether it holds variable-length text.
+    QList<bool> FVarCharColumns;
     bool FRecordLocksMake = true;
     QString FLockTableName;
     std::shared_ptr<TVqRecordLockStore> FLockStore; // the store of the lock held now

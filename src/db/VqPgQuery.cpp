@@ -5,6 +5,7 @@
 #include "VqSqlStatement.h"
 
 #include <QSqlDriver>
+#include <QVarLengthArray>
 #include <atomic>
 #include <charconv>
 #include <libpq-fe.h>
@@ -25,6 +26,7 @@ enum : Oid {
     CidOid = 29,
     Float4Oid = 700,
     Float8Oid = 701,
+    VarcharOid = 1043,
     DateOid = 1082,
     TimeOid = 1083,
     TimestampOid = 1114,
@@ -70,6 +72,7 @@ QMetaType::Type ValueType(Oid AType) {
 // bytes, dates carry a time, and text has its declared width.
 TVqColumnDef DescribeColumn(const PGresult* AResult, int AColumn, QMetaType::Type AValueType) {
     TVqColumnDef col{QString::fromUtf8(PQfname(AResult, AColumn)), AValueType, 0};
+    col.VarChar = PQftype(AResult, AColumn) == VarcharOid;
     if (AValueType == QMetaType::QString) {
         // Variable-width text reports its width through the type modifier, less its header.
         const int size = PQfsize(AResult, AColumn);
@@ -228,9 +231,11 @@ void TVqPgQuery::Run(const QVariantList& AValues, QList<TVqColumnDef>& AColumns,
     const int n = PQnfields(res);
     QList<QMetaType::Type> types;
     types.reserve(n);
+    QVarLengthArray<bool, 32> trim(n);
     for (int i = 0; i < n; ++i) {
         types.append(ValueType(PQftype(res, i)));
         AColumns.append(DescribeColumn(res, i, types[i]));
+        trim[i] = TrimVarChar() && AColumns.last().VarChar;
     }
     // A value that repeats the one above it in its column (a shop, a date, a clerk) is
     // shared, not decoded again.
@@ -248,7 +253,9 @@ void TVqPgQuery::Run(const QVariantList& AValues, QList<TVqColumnDef>& AColumns,
                 above[i] = QByteArrayView();
                 continue;
             }
-            const QByteArrayView text(PQgetvalue(res, r, i), PQgetlength(res, r, i));
+            QByteArrayView text(PQgetvalue(res, r, i), PQgetlength(res, r, i));
+            if (trim[i])
+                text = WithoutTrailingBlanks(text);
             if (above[i].data() == nullptr || above[i] != text) {
                 previous[i] = Decode(type, text.data(), int(text.size()));
                 above[i] = text;

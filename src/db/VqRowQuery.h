@@ -16,4 +16,21 @@ public:
     // Binds the values in order and reads every row; raises EDatabaseError.
     virtual void Run(const QVariantList& AValues, QList<TVqColumnDef>& AColumns,
                      QList<TVqRecord>& ARows) = 0;
+
+    // Whether values of variable-length text columns lose their trailing blanks as they are
+    // read (fixed-width text and memos keep theirs); off unless set.
+    bool TrimVarChar() const { return FTrimVarChar; }
+    void SetTrimVarChar(bool AValue) { FTrimVarChar = AValue; }
+
+protected:
+    // AText without its trailing blanks; the same view when it has none.
+    static QByteArrayView WithoutTrailingBlanks(QByteArrayView AText) {
+        qsizetype size = AText.size();
+        while (size > 0 && AText[size - 1] == ' ')
+            --size;
+        return AText.first(size);
+    }
+
+private:
+    bool FTrimVarChar = false;
 };

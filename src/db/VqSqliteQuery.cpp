@@ -4,6 +4,7 @@
 #include "VqSqlStatement.h"
 
 #include <QSqlDriver>
+#include <QVarLengthArray>
 #include <sqlite3.h>
 
 void DescribeSqliteColumn(const char* ADeclaredType, TVqColumnDef& AColumn) {
@@ -19,6 +20,7 @@ void DescribeSqliteColumn(const char* ADeclaredType, TVqColumnDef& AColumn) {
         AColumn.DataType = QMetaType::Double;
     else if (type.startsWith(u"BLOB"))
         AColumn.DataType = QMetaType::QByteArray;
+    AColumn.VarChar = type.contains(u"VARCHAR") || type.contains(u"VARYING");
     // "CHAR(n)" ends the name of every text type with a width (VARCHAR, NCHAR...).
     if (const qsizetype open = type.indexOf(u"CHAR("); open >= 0) {
         const qsizetype close = type.indexOf(u')', open);
@@ -96,9 +98,11 @@ void TVqSqliteQuery::Run(const QVariantList& AValues, QList<TVqColumnDef>& AColu
                          QList<TVqRecord>& ARows) {
     Bind(AValues);
     const int n = sqlite3_column_count(FStmt);
+    QVarLengthArray<bool, 32> trim(n);
     for (int i = 0; i < n; ++i) {
         TVqColumnDef col{QString::fromUtf8(sqlite3_column_name(FStmt, i)), QMetaType::QString, 0};
         DescribeSqliteColumn(sqlite3_column_decltype(FStmt, i), col);
+        trim[i] = TrimVarChar() && col.VarChar;
         AColumns.append(col);
     }
     int rc;
@@ -122,8 +126,11 @@ void TVqSqliteQuery::Run(const QVariantList& AValues, QList<TVqColumnDef>& AColu
                 row.append(QVariant());
                 break;
             default: {
-                const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(FStmt, i));
-                row.append(QString::fromUtf8(text, sqlite3_column_bytes(FStmt, i)));
+                QByteArrayView text(reinterpret_cast<const char*>(sqlite3_column_text(FStmt, i)),
+                                    sqlite3_column_bytes(FStmt, i));
+                if (trim[i])
+                    text = WithoutTrailingBlanks(text);
+                row.append(QString::fromUtf8(text));
             }
             }
         }

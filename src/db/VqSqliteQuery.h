@@ -30,6 +30,7 @@ private:
     sqlite3_stmt* FStmt = nullptr;
 };
 
-// The column type and text width that an SQLite declared type ("VARCHAR(20)", "TIMESTAMP")
-// stands for: the same the PostgreSQL driver reports for the same declarations.
+// The column type, text width and variable-length flag that an SQLite declared type
+// ("VARCHAR(20)", "TIMESTAMP") stands for: the same the PostgreSQL driver reports for the same
+// declarations.
 void DescribeSqliteColumn(const char* ADeclaredType, TVqColumnDef& AColumn);

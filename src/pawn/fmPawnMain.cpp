@@ -7,7 +7,6 @@
 #include "VqFormat.h"
 #include "VqGridSortLib.h"
 #include "VqPrompts.h"
-#include "VqRecordLock.h"
 #include "VqSqlText.h"
 #include "VqUniqueID.h"
 #include "VqVersion.h"
@@ -583,6 +582,10 @@ void TfrmPawnMain::actDeleteExecute() {
                              QStringLiteral("PawnAttachments")};
     // The keys of what is locked, to give the locks back once the rows are gone.
     QList<QPair<QString, QString>> locked;
+    const auto unlock = [&] {
+        for (const auto& [table, lockedKey] : locked)
+            UnlockRecord(db, table, lockedKey);
+    };
     try {
         for (const QString& table : tables) {
             LockRecordsWhere(db, table, where);
@@ -592,18 +595,27 @@ void TfrmPawnMain::actDeleteExecute() {
             while (keys.next())
                 locked.append({table, keys.value(0).toString()});
         }
-    } catch (const EVqDBLockError& e) {
-        for (const auto& [table, key] : locked)
-            UnlockRecord(db, table, key);
+    } catch (const EVqError& e) {
+        // A row held by another user, or a failed read: nothing is deleted.
+        unlock();
         Prompts().error(e.Message());
         return;
     }
     const int row = tblPawn.RecNo();
     const QVariant key = tblPawn.FieldByName(QStringLiteral("UNIQUEKEY"))->Value();
-    for (const QString& table : tables)
-        db.ExecSQL(QStringLiteral("DELETE FROM %1 WHERE PAWNTICKNO = :n").arg(table), {number});
-    for (const auto& [table, lockedKey] : locked)
-        UnlockRecord(db, table, lockedKey);
+    // The ticket goes with its items and attachments or not at all: a failure or a kill half
+    // way leaves everything as it was.
+    try {
+        TVqTransaction transaction(db);
+        for (const QString& table : tables)
+            db.ExecSQL(QStringLiteral("DELETE FROM %1 WHERE PAWNTICKNO = :n").arg(table), {number});
+        transaction.Commit();
+    } catch (const EVqError& e) {
+        unlock();
+        Prompts().error(e.Message());
+        return;
+    }
+    unlock();
     tblPawn.Close();
     tblPawn.Open();
     if (!tblPawn.Locate(QStringLiteral("UNIQUEKEY"), {key}))

@@ -90,6 +90,11 @@ TfraPawnSearch::TfraPawnSearch(const TSources& ASources, QWidget* AParent)
     FilterList().UpdateAllControls();
 }
 
+TfraPawnSearch::~TfraPawnSearch() {
+    // Before the filters go.
+    DisconnectHandlers();
+}
+
 QWidget* TfraPawnSearch::addPage(const char* AName, const QString& ACaption) {
     auto* page = new QWidget;
     page->setObjectName(QLatin1String(AName));

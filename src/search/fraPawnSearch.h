@@ -27,6 +27,7 @@ public:
     };
 
     explicit TfraPawnSearch(const TSources& ASources, QWidget* AParent = nullptr);
+    ~TfraPawnSearch() override;
 
     // Searches for one pawn number (as a prefix); true when a ticket was found.
     bool SearchForPawnNumber(const QString& APawnNo);

@@ -86,7 +86,16 @@ TfraRMSSearch::TfraRMSSearch(QWidget* AParent) : QWidget(AParent) {
     layout->addWidget(panel);
 }
 
-TfraRMSSearch::~TfraRMSSearch() = default;
+TfraRMSSearch::~TfraRMSSearch() {
+    DisconnectHandlers();
+}
+
+void TfraRMSSearch::DisconnectHandlers() {
+    for (QObject* child : findChildren<QObject*>()) {
+        disconnect(child, nullptr, this, nullptr);
+        child->removeEventFilter(this);
+    }
+}
 
 void TfraRMSSearch::AddSearchPage(QWidget* APage, const QString& ACaption) {
     // Category pages come before the advanced page, which stays last.

@@ -59,6 +59,10 @@ protected:
     // Adds a category tab before the advanced tab.
     void AddSearchPage(QWidget* APage, const QString& ACaption);
     void keyPressEvent(QKeyEvent* AEvent) override;
+    // Cuts the frame's handlers off from its children and their events. Each destructor of the
+    // frame calls it first: the window's own teardown moves the focus and closes pages after
+    // the frame's members are gone, and those signals must reach nothing.
+    void DisconnectHandlers();
 
     QTabWidget* pcSearch;
     QWidget* tsAdvancedSearch;

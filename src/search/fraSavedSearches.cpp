@@ -1,6 +1,7 @@
 #include "fraSavedSearches.h"
 
 #include "VqPrompts.h"
+#include "VqSchema.h"
 #include "VqUniqueID.h"
 #include "dmAccess.h"
 
@@ -9,6 +10,7 @@
 #include <QFileInfo>
 #include <QFontDatabase>
 #include <QGroupBox>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
 #include <QMetaProperty>
@@ -38,14 +40,36 @@ const TVqSavedSearch& SearchOf(const QListWidgetItem* AEntry) {
     return static_cast<const TSavedSearchEntry*>(AEntry)->Search;
 }
 
+// The longest name the SavedSearches table holds. The site's tables are made from the
+// program's own declaration, which therefore knows the width on every engine.
+int SearchNameLength() {
+    static const int length = [] {
+        if (const TVqTableDecl* table =
+                TVqSchema::Current().FindTable(QStringLiteral("SavedSearches")))
+            for (const TVqColumnDecl& column : table->Columns)
+                if (column.Name.compare(QStringLiteral("SearchName"), Qt::CaseInsensitive) == 0)
+                    return column.Size;
+        return 0;
+    }();
+    return length;
+}
+
 // Hands a name typed in place to a rule that may refuse it, so a refused name never reaches the
-// entry and the old caption stays.
+// entry and the old caption stays. The editor takes no more characters than a name may have.
 class TEntryNameDelegate : public QStyledItemDelegate {
 public:
     using TRenameRule = std::function<bool(int ARow, const QString& ANewName)>;
 
     TEntryNameDelegate(QObject* AParent, TRenameRule ARule)
         : QStyledItemDelegate(AParent), FRule(std::move(ARule)) {}
+
+    QWidget* createEditor(QWidget* AParent, const QStyleOptionViewItem& AOption,
+                          const QModelIndex& AIndex) const override {
+        QWidget* editor = QStyledItemDelegate::createEditor(AParent, AOption, AIndex);
+        if (auto* edit = qobject_cast<QLineEdit*>(editor); edit && SearchNameLength() > 0)
+            edit->setMaxLength(SearchNameLength());
+        return editor;
+    }
 
     void setModelData(QWidget* AEditor, QAbstractItemModel* AModel,
                       const QModelIndex& AIndex) const override {
@@ -298,6 +322,14 @@ void TfraSavedSearches::miSavedSearchRenameClick() {
 }
 
 bool TfraSavedSearches::RenameEntry(QListWidgetItem* AItem, const QString& ANewName) {
+    // The name box stops at this length; a name that gets past it some other way must not
+    // reach the database, which refuses it on one engine and keeps it on the other.
+    if (const int length = SearchNameLength(); length > 0 && ANewName.size() > length) {
+        Prompts().error(QStringLiteral("A search name can be at most %1 characters long.\r\n"
+                                       "Specify a shorter search name.")
+                            .arg(length));
+        return false;
+    }
     if (CaptionTaken(ANewName, AItem)) {
         Prompts().error(QStringLiteral("A search with the name you specified already exists.\r\n"
                                        "Specify a different search name."));

@@ -7,6 +7,7 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QStringList>
 #include <array>
 #include <csignal>
@@ -48,6 +49,7 @@ void onFatalSignal(int ASignal) {
     const int fd = ::open(FatalPath.data(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     if (fd >= 0) {
         writeFatal(fd, ASignal, frames, count);
+        ::fsync(fd);
         ::close(fd);
     }
     std::signal(ASignal, SIG_DFL);
@@ -78,6 +80,30 @@ QString currentBacktrace() {
         lines.append(QString::fromLocal8Bit(symbols[i]));
     free(symbols);
     return lines.join(u'\n');
+}
+
+// Writes the whole of AText to the file (readable by its owner only), flushes it and forces it
+// to disk, and for a new file its folder entry too, so a report survives a kill or power loss
+// that follows at once. False when any of it failed.
+bool writeDurably(const QString& APath, const QByteArray& AText) {
+    const bool isNew = !QFileInfo::exists(APath);
+    QFile file(APath);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate,
+                   QFileDevice::ReadOwner | QFileDevice::WriteOwner))
+        return false;
+    if (file.write(AText) != AText.size() || !file.flush() || ::fsync(file.handle()) != 0)
+        return false;
+    file.close();
+    if (isNew) {
+        const int folder = ::open(QFile::encodeName(QFileInfo(APath).absolutePath()).constData(),
+                                  O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (folder < 0)
+            return false;
+        const bool synced = ::fsync(folder) == 0;
+        ::close(folder);
+        return synced;
+    }
+    return true;
 }
 
 // Copies AText into a buffer a signal handler can read, cut to fit and ended by a zero.
@@ -151,13 +177,10 @@ QString TVqCrashReporter::Notify(const QString& AMessage) {
             .arg(QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-hhmmss-zzz")))
             .arg(QCoreApplication::applicationPid());
     QString path = QDir(LogFolder()).filePath(name);
-    QFile file(path);
-    if (file.open(QIODevice::WriteOnly | QIODevice::Text)) {
-        file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-        file.write(ReportText(AMessage, currentBacktrace()).toUtf8());
-    } else {
+    // The report is on disk before anything is shown: the user may well kill the program
+    // while the message is up.
+    if (!writeDurably(path, ReportText(AMessage, currentBacktrace()).toUtf8()))
         path.clear();
-    }
     Prompts().error(AMessage);
     return path;
 }

@@ -15,6 +15,12 @@ QStringList TScriptedPrompts::Texts() const {
     return texts;
 }
 
+void TScriptedPrompts::record(const TPrompt& APrompt) {
+    FShown.append(APrompt);
+    if (FOnShow)
+        FOnShow(APrompt);
+}
+
 QVariant TScriptedPrompts::next(const QString& AKind, const QString& AText) {
     if (FAnswers.isEmpty()) {
         ADD_FAILURE() << "No answer queued for " << AKind.toStdString() << ": "
@@ -25,27 +31,27 @@ QVariant TScriptedPrompts::next(const QString& AKind, const QString& AText) {
 }
 
 void TScriptedPrompts::information(const QString& AText, const QString& ATitle) {
-    FShown.append({QStringLiteral("information"), AText, ATitle});
+    record({QStringLiteral("information"), AText, ATitle});
 }
 
 void TScriptedPrompts::warning(const QString& AText, const QString& ATitle) {
-    FShown.append({QStringLiteral("warning"), AText, ATitle});
+    record({QStringLiteral("warning"), AText, ATitle});
 }
 
 void TScriptedPrompts::error(const QString& AText, const QString& ATitle) {
-    FShown.append({QStringLiteral("error"), AText, ATitle});
+    record({QStringLiteral("error"), AText, ATitle});
 }
 
 TVqAnswer TScriptedPrompts::confirm(const QString& AText, TVqButtons, TVqPromptIcon,
                                     const QString& ATitle) {
-    FShown.append({QStringLiteral("confirm"), AText, ATitle});
+    record({QStringLiteral("confirm"), AText, ATitle});
     const QVariant answer = next(QStringLiteral("confirm"), AText);
     return answer.isValid() ? TVqAnswer(answer.toInt()) : TVqAnswer::No;
 }
 
 std::optional<QString> TScriptedPrompts::inputText(const QString& ATitle, const QString& ALabel,
                                                    const QString&) {
-    FShown.append({QStringLiteral("inputText"), ALabel, ATitle});
+    record({QStringLiteral("inputText"), ALabel, ATitle});
     const QVariant answer = next(QStringLiteral("inputText"), ALabel);
     if (answer.isNull())
         return std::nullopt;
@@ -54,17 +60,17 @@ std::optional<QString> TScriptedPrompts::inputText(const QString& ATitle, const 
 
 QStringList TScriptedPrompts::openFiles(const QString& ATitle, const QString& AFilter,
                                         const QString&, bool) {
-    FShown.append({QStringLiteral("openFiles"), AFilter, ATitle});
+    record({QStringLiteral("openFiles"), AFilter, ATitle});
     return next(QStringLiteral("openFiles"), AFilter).toStringList();
 }
 
 QString TScriptedPrompts::saveFile(const QString& ATitle, const QString& AFilter, const QString&) {
-    FShown.append({QStringLiteral("saveFile"), AFilter, ATitle});
+    record({QStringLiteral("saveFile"), AFilter, ATitle});
     return next(QStringLiteral("saveFile"), AFilter).toString();
 }
 
 std::optional<QDate> TScriptedPrompts::pickDate(const QString& ATitle, const QDate&) {
-    FShown.append({QStringLiteral("pickDate"), QString(), ATitle});
+    record({QStringLiteral("pickDate"), QString(), ATitle});
     const QVariant answer = next(QStringLiteral("pickDate"), ATitle);
     if (answer.isNull())
         return std::nullopt;
@@ -72,5 +78,5 @@ std::optional<QDate> TScriptedPrompts::pickDate(const QString& ATitle, const QDa
 }
 
 void TScriptedPrompts::timedMessage(const QString& ATitle, const QString& AText, int ASeconds) {
-    FShown.append({QStringLiteral("timedMessage"), AText, ATitle, ASeconds});
+    record({QStringLiteral("timedMessage"), AText, ATitle, ASeconds});
 }

@@ -4,6 +4,7 @@
 
 #include <QList>
 #include <QVariant>
+#include <functional>
 
 // Prompts for tests: each prompt is recorded, and answered with the next queued answer. A prompt
 // that wants an answer when none is queued fails the test and gets No/Cancel. Installed for the
@@ -24,6 +25,9 @@ public:
     // inputText and saveFile, a QStringList for openFiles, a QDate for pickDate.
     void Answer(const QVariant& AAnswer) { FAnswers.append(AAnswer); }
     void Answer(TVqAnswer AAnswer) { FAnswers.append(QVariant::fromValue(int(AAnswer))); }
+    // Called as each prompt is shown, before it is answered: what the program has done by the
+    // time the user sees it.
+    void SetOnShow(std::function<void(const TPrompt&)> AEvent) { FOnShow = std::move(AEvent); }
     const QList<TPrompt>& Shown() const { return FShown; }
     // The texts shown so far, in order.
     QStringList Texts() const;
@@ -46,8 +50,10 @@ public:
 
 private:
     QVariant next(const QString& AKind, const QString& AText);
+    void record(const TPrompt& APrompt);
 
     IVqPrompts* FPrevious;
     QList<QVariant> FAnswers;
     QList<TPrompt> FShown;
+    std::function<void(const TPrompt&)> FOnShow;
 };

@@ -629,6 +629,57 @@ TEST_F(DataSet, AStatementThatFailsCanBeCorrectedAndRunAgain) {
     EXPECT_EQ(q->RecordCount(), 1);
 }
 
+// Text of variable-length columns is read without its trailing blanks, on open and on the
+// re-read before an edit; fixed-width text, memos and leading blanks stay as stored. A dataset
+// with the option off reads every blank.
+TEST_F(DataSet, TrailingBlanksOfVariableLengthTextAreDroppedOnRead) {
+    Site.Exec("CREATE TABLE BLANKS (UniqueKey VARCHAR(22) NOT NULL PRIMARY KEY, "
+              "NAME VARCHAR(20), FIX CHAR(6), NOTES TEXT)");
+    Site.Exec("INSERT INTO BLANKS VALUES ('B1', '  SMITH   ', 'AB    ', 'SEE ME  '), "
+              "('B2', '   ', 'AB    ', '  '), ('B3', 'JONES', NULL, NULL)");
+    const struct {
+        bool Trim; // false: the option is turned off
+        QStringList Names;
+        const char* Reread;
+    } cases[] = {
+        {true, {"  SMITH", "", "JONES"}, "BROWN"},
+        {false, {"  SMITH   ", "   ", "JONES"}, "BROWN  "},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Trim ? "trimmed" : "as stored");
+        auto q = Query(Site.Db(), "SELECT * FROM BLANKS ORDER BY UniqueKey");
+        EXPECT_TRUE(q->Options().TrimVarChar); // the default
+        q->Options().TrimVarChar = c.Trim;
+        q->Open();
+        QStringList names;
+        for (q->First(); !q->Eof(); q->Next()) {
+            names.append(q->FieldByName("NAME")->AsString());
+            if (q->RecNo() < 3) {
+                EXPECT_EQ(q->FieldByName("FIX")->AsString(), "AB    ");
+            } else {
+                EXPECT_TRUE(q->FieldByName("FIX")->IsNull());
+                EXPECT_TRUE(q->FieldByName("NOTES")->IsNull());
+            }
+        }
+        EXPECT_EQ(names, c.Names);
+        q->First();
+        EXPECT_EQ(q->FieldByName("NOTES")->AsString(), "SEE ME  ");
+        q->Next();
+        EXPECT_EQ(q->FieldByName("NOTES")->AsString(), "  ");
+        EXPECT_FALSE(q->FieldByName("NAME")->IsNull());
+        EXPECT_EQ(q->FieldByName("NAME")->Size(), 20);
+
+        // Blanks another program wrote since the open are read the same way.
+        Site.Db().ExecSQL("UPDATE BLANKS SET NAME = 'BROWN  ' WHERE UniqueKey = 'B3'");
+        q->Last();
+        q->Edit();
+        EXPECT_EQ(q->FieldByName("NAME")->AsString(), c.Reread);
+        EXPECT_EQ(q->FieldByName("UniqueKey")->AsString(), "B3");
+        q->Cancel();
+        Site.Db().ExecSQL("UPDATE BLANKS SET NAME = 'JONES' WHERE UniqueKey = 'B3'");
+    }
+}
+
 // PostgreSQL rows are read through the client library itself: each server type must come out
 // as the value the rest of the program expects, parameters of every kind must reach the server,
 // and the prepared statements a dataset leaves behind must not pile up on the session.

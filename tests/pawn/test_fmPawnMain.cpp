@@ -2,6 +2,7 @@
 #include "QtPrinters.h"
 #include "VqDBLib.h"
 #include "VqSystemInfo.h"
+#include "VqUniqueID.h"
 #include "VqVersion.h"
 #include "fmPawnMain.h"
 #include "fraPawnSearch.h"
@@ -340,6 +341,59 @@ TEST_F(MainWindow, DeleteStopsAtARowHeldByAnotherProgram) {
         0);
     holder.closeWriteChannel();
     holder.waitForFinished(10000);
+}
+
+// A delete whose later statement fails undoes the earlier ones: the ticket keeps its items and
+// attachments, the error is shown, and the locks are given back.
+TEST_F(MainWindow, DeleteThatFailsHalfWayLeavesTheTicketWhole) {
+    TfrmPawnMain window;
+    ASSERT_TRUE(window.FormShow());
+    const QString number =
+        QueryScalar(Site.Db(), "SELECT MIN(PAWNTICKNO) FROM PAWN_PRP").toString();
+    Site.Db().ExecSQL("INSERT INTO PawnAttachments (UniqueKey, PAWNTICKNO, Description) "
+                      "VALUES (:k, :n, 'RECEIPT')",
+                      {NewUniqueKey(), number});
+    const auto count = [&](const char* ATable) {
+        return QueryScalar(Site.Db(),
+                           QStringLiteral("SELECT COUNT(*) FROM %1 WHERE PAWNTICKNO = :n")
+                               .arg(QLatin1String(ATable)),
+                           {number})
+            .toInt();
+    };
+    const int items = count("PAWN_PRP");
+    ASSERT_GT(items, 0);
+    const bool sqlite = Site.Engine() == TVqEngine::SQLite;
+    if (!sqlite)
+        Site.Db().ExecNative("CREATE FUNCTION refuse_delete() RETURNS trigger LANGUAGE plpgsql "
+                             "AS $$BEGIN RAISE EXCEPTION 'deletes refused'; END$$");
+    // The table whose delete fails; the items go first, so they are deleted by then.
+    for (const QString table : {"PAWN_FRM", "PawnAttachments"}) {
+        SCOPED_TRACE(table.toStdString());
+        Site.Db().ExecNative(sqlite ? "CREATE TRIGGER keep_rows BEFORE DELETE ON " + table +
+                                          " BEGIN SELECT RAISE(ABORT, 'deletes refused'); END"
+                                    : "CREATE TRIGGER keep_rows BEFORE DELETE ON " + table +
+                                          " FOR EACH ROW EXECUTE FUNCTION refuse_delete()");
+        ASSERT_TRUE(window.fraPawnSearch1->SearchForPawnNumber(number));
+        Prompts.Clear();
+        Prompts.Answer(TVqAnswer::Yes);
+        Prompts.Answer(TVqAnswer::Yes);
+        Action(window, "actDelete")->trigger();
+        ASSERT_EQ(Prompts.Shown().size(), 3);
+        EXPECT_EQ(Prompts.Shown()[2].Kind, "error");
+        EXPECT_TRUE(Prompts.Shown()[2].Text.contains("deletes refused"))
+            << Prompts.Shown()[2].Text.toStdString();
+        EXPECT_EQ(count("PAWN_FRM"), 1);
+        EXPECT_EQ(count("PAWN_PRP"), items);
+        EXPECT_EQ(count("PawnAttachments"), 1);
+        EXPECT_EQ(QueryScalar(Site.Db(), "SELECT COUNT(*) FROM RecordLocks").toInt(), 0);
+        Site.Db().ExecNative(sqlite ? QStringLiteral("DROP TRIGGER keep_rows")
+                                    : "DROP TRIGGER keep_rows ON " + table);
+    }
+    // With nothing in the way the same ticket goes, all of it.
+    Prompts.Answer(TVqAnswer::Yes);
+    Prompts.Answer(TVqAnswer::Yes);
+    Action(window, "actDelete")->trigger();
+    EXPECT_EQ(count("PAWN_FRM") + count("PAWN_PRP") + count("PawnAttachments"), 0);
 }
 } // namespace
 

@@ -23,13 +23,16 @@ namespace {
 class PawnSearchFrame : public ::testing::Test {
 protected:
     PawnSearchFrame() : Site(300) {
+        Frame = std::make_unique<TfraPawnSearch>(Sources());
+        Frame->show();
+    }
+    TfraPawnSearch::TSources Sources() {
         TfraPawnSearch::TSources sources;
         sources.Tickets = &Pawn.tblPawn;
         sources.ArticleTypes = &Pawn.tblCfgPropertyType;
         sources.HitStatuses = &Pawn.qryHitStatus;
         sources.AgencyAbbrev = [] { return QStringLiteral("VPD"); };
-        Frame = std::make_unique<TfraPawnSearch>(sources);
-        Frame->show();
+        return sources;
     }
     template <class T> T* Find(const char* AName) {
         return TModalDriver::Find<T>(Frame.get(), AName);
@@ -190,5 +193,29 @@ TEST_F(PawnSearchFrame, PawnNumbersSearchAndNormalise) {
                  {"A26PWNX1", "A26PWNX00001"},     {"12345", "12345"}, {"hello", "hello"}};
     for (const auto& c : cases)
         EXPECT_EQ(TfraPawnSearch::NormalizeReportNumber(c.Typed), QString(c.Left)) << c.Typed;
+}
+
+// A frame that is a window of its own, destroyed while a filter box it holds has the focus,
+// loses that focus as it goes; none of its handlers may run on members already gone.
+TEST_F(PawnSearchFrame, DestroyedWithTheFocusInAFilterBox) {
+    const struct {
+        const char* Page;
+        const char* Box;
+    } cases[] = {{"tsCustomerSearch", "edtLastName"}, {"tsIDNumbersSearch", "edtIDNumber"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Box);
+        Frame = std::make_unique<TfraPawnSearch>(Sources());
+        Frame->show();
+        Page(c.Page);
+        QApplication::setActiveWindow(Frame.get());
+        QLineEdit* edit = Find<QLineEdit>(c.Box);
+        edit->setFocus();
+        QTest::keyClicks(edit, "1");
+        QApplication::processEvents();
+        ASSERT_EQ(QApplication::focusWidget(), edit);
+        Frame.reset();
+        QApplication::processEvents();
+        EXPECT_EQ(QApplication::focusWidget(), nullptr);
+    }
 }
 } // namespace

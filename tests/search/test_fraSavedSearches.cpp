@@ -176,6 +176,38 @@ TEST_F(SavedSearches, RenameRefusesTheNameOfAnotherEntryInAnyLetterCase) {
     }
 }
 
+// The name box takes no more than the 100 characters a stored name may have; a longer name
+// that gets past the box is refused with a message, and the old name stays on every engine.
+TEST_F(SavedSearches, NamesLongerThanTheColumnAreCutByTheBoxAndRefusedPastIt) {
+    const QString longest(100, u'N');
+    const QString tooLong = longest + u'X';
+    auto frame = Frame("P1");
+    Save(*frame);
+    Prompts.Clear();
+
+    Select(*frame, "Search 1");
+    Trigger(*frame, "miSavedSearchRename");
+    ASSERT_NE(Editor(*frame), nullptr);
+    EXPECT_EQ(Editor(*frame)->maxLength(), 100);
+    QTest::keyClicks(Editor(*frame), tooLong);
+    EXPECT_EQ(Editor(*frame)->text(), longest);
+    EndEdit(*frame, Qt::Key_Return);
+    EXPECT_EQ(Captions(*frame), QStringList{longest});
+    EXPECT_EQ(Stored("P1"), QStringList{longest});
+    EXPECT_TRUE(Prompts.Shown().isEmpty());
+
+    // Past the box (a name set by code): one clear message, nothing stored.
+    Select(*frame, longest);
+    Trigger(*frame, "miSavedSearchRename");
+    ASSERT_NE(Editor(*frame), nullptr);
+    Editor(*frame)->setMaxLength(32767);
+    EndEdit(*frame, Qt::Key_Return, tooLong);
+    EXPECT_EQ(Prompts.Texts(), QStringList{"A search name can be at most 100 characters long.\r\n"
+                                           "Specify a shorter search name."});
+    EXPECT_EQ(Captions(*frame), QStringList{longest});
+    EXPECT_EQ(Stored("P1"), QStringList{longest});
+}
+
 TEST_F(SavedSearches, OpenHandsBackTheStoredStateByMenuDoubleClickAndEnter) {
     // The state text separates its parts with control characters and can be long.
     QString state;

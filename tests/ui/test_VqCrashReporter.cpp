@@ -47,6 +47,35 @@ TEST(CrashReporter, WritesTheReportWithTheUsersDetailsAndShowsTheMessage) {
     EXPECT_FALSE(text.contains("PerNo"));
 }
 
+// The report is whole on disk by the time its message is shown, so killing the program at the
+// message loses nothing.
+TEST(CrashReporter, ReportIsCompleteWhenItsMessageIsShown) {
+    QTemporaryDir logs;
+    TScriptedPrompts prompts;
+    TVqCrashReporter& reporter = TVqCrashReporter::Instance();
+    reporter.SetLogFolder(logs.path());
+    QByteArray atPrompt;
+    int reportsAtPrompt = 0;
+    prompts.SetOnShow([&](const TScriptedPrompts::TPrompt&) {
+        const QStringList reports = QDir(logs.path()).entryList({"Crash-*.txt"}, QDir::Files);
+        reportsAtPrompt = int(reports.size());
+        QFile file(QDir(logs.path()).filePath(reports.value(0)));
+        if (file.open(QIODevice::ReadOnly))
+            atPrompt = file.readAll();
+    });
+    const QString path = reporter.Notify(QStringLiteral("The disk is full."));
+    ASSERT_FALSE(path.isEmpty());
+    EXPECT_EQ(prompts.Texts(), QStringList{"The disk is full."});
+    EXPECT_EQ(reportsAtPrompt, 1);
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray written = file.readAll();
+    EXPECT_TRUE(written.contains("Message: The disk is full.\nBacktrace:\n"))
+        << written.toStdString();
+    EXPECT_EQ(atPrompt.toStdString(), written.toStdString());
+    EXPECT_EQ(file.permissions() & (QFileDevice::ReadGroup | QFileDevice::ReadOther), 0);
+}
+
 // Steps that fail are reported and go no further; a quiet abort is not reported.
 TEST(CrashReporter, ReportedStepsSwallowTheirErrors) {
     QTemporaryDir logs;
