@@ -225,7 +225,8 @@ QString TfraRMSSearch::SearchString() {
     FFilterList.UpdateAllFromControls();
     const QString summary = FFilterList.Summary();
     int widest = 0;
-    for (const QString& line : summary.split(u'\n'))
+    // The summary's lines end in CRLF; the CR is no part of a line's width.
+    for (const QString& line : QString(summary).remove(u'\r').split(u'\n'))
         widest = std::max(widest, int(line.size()));
     QString caption = pcSearch->tabText(pcSearch->currentIndex()).remove(u'&');
     caption.chop(4);

@@ -146,6 +146,20 @@ TEST_F(PawnSearchFrame, ReachingTheLimitWarnsAndTurnsTheCountRed) {
               QColor(Qt::red));
 }
 
+TEST_F(PawnSearchFrame, TheSummarysRuleIsAsLongAsItsLongestLine) {
+    Page("tsCustomerSearch");
+    Type("edtLastName", "SMITH");
+    Type("edtFirstName", "JO");
+    Frame->SearchString();
+    const QStringList lines = Frame->SearchSummary().split(u'\n');
+    ASSERT_GE(lines.size(), 4) << Frame->SearchSummary().toStdString();
+    EXPECT_EQ(lines[0], "CUSTOMER SEARCH");
+    int widest = 0;
+    for (QString line : lines.mid(2))
+        widest = std::max(widest, int(line.remove(u'\r').size()));
+    EXPECT_EQ(lines[1], QString(widest, u'='));
+}
+
 TEST_F(PawnSearchFrame, ASavedSearchComesBackWithTabModeFieldsAndResults) {
     Frame->SetAdvancedSearchEnabled(true);
     Page("tsCustomerSearch");
