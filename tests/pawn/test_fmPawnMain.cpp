@@ -426,8 +426,8 @@ TEST_F(MainWindow, SavedSearchReopensWithItsResults) {
 } // namespace
 
 namespace {
-// Pictures of the main window after a customer search and after an advanced search, saved into
-// PAWN_SCREENSHOT_DIR when it is set.
+// Pictures of the main window after an item search, a customer search and an advanced search,
+// saved into PAWN_SCREENSHOT_DIR when it is set.
 class MainWindowWithMoreTickets : public MainWindow {
 protected:
     MainWindowWithMoreTickets() : MainWindow(300) {}
@@ -442,6 +442,15 @@ TEST_F(MainWindowWithMoreTickets, ScreenshotsAfterSearches) {
     window.show();
     ASSERT_TRUE(window.FormShow());
     auto* tabs = window.fraPawnSearch1->findChild<QTabWidget*>("pcSearch");
+    tabs->setCurrentWidget(window.fraPawnSearch1->findChild<QWidget*>("tsPropItemsSearch"));
+    auto* brand = window.fraPawnSearch1->findChild<QLineEdit*>("edtBrand");
+    QTest::keyClicks(brand, "sony");
+    window.fraPawnSearch1->actApply->trigger();
+    ASSERT_GT(Pawn->tblPawn.RecordCount(), 0);
+    QApplication::processEvents();
+    EXPECT_TRUE(window.grab().save(folder + "/main-window.png"));
+    brand->clear();
+
     tabs->setCurrentWidget(window.fraPawnSearch1->findChild<QWidget*>("tsCustomerSearch"));
     QTest::keyClicks(window.fraPawnSearch1->findChild<QLineEdit*>("edtLastName"), "s");
     window.fraPawnSearch1->actApply->trigger();

@@ -1,10 +1,14 @@
 #include "SiteFiles.h"
+#include "VelqoraCfg.h"
 #include "VqDBLib.h"
+#include "VqLibraryPath.h"
 #include "VqSQLDatabase.h"
 #include "VqSystemInfo.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QLibrary>
 #include <QProcess>
 #include <QSqlQuery>
 #include <QTemporaryDir>
@@ -245,5 +249,164 @@ TEST(PawnAdmin, DemoDataIsRepeatableAndCoversWhatTheWindowsShow) {
         EXPECT_TRUE(ini.readAll().contains("UseWindowsAuthentication=1"));
     }
     EXPECT_EQ(digests[0], digests[1]);
+}
+} // namespace
+
+namespace {
+QString WritePasswordFile(const QTemporaryDir& ADir) {
+    QFile file(ADir.filePath("pw"));
+    EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("Secret2026\n");
+    return file.fileName();
+}
+
+// A copy of pawn-admin in AFolder, as an installation holds it. The copy finds the build's
+// shared libraries as the built program does.
+QString CopyOfPawnAdmin(const QString& AFolder) {
+    EXPECT_TRUE(QDir().mkpath(AFolder));
+    const QString copy = AFolder + "/pawn-admin";
+    EXPECT_TRUE(QFile::copy(PAWN_ADMIN_PATH, copy));
+    return copy;
+}
+
+// A new site's library folder is the one that holds the run-time libraries of the pawn-admin
+// that made it: the build's for the built pawn-admin, the installation's own for an installed
+// one; the program loads the libraries from there.
+TEST(PawnAdmin, ANewSiteLoadsTheLibrariesOfItsPawnAdmin) {
+    QTemporaryDir dir;
+    const QString password = WritePasswordFile(dir);
+    const QString built = QFileInfo(PAWN_PLUGIN_DIR).canonicalFilePath();
+    // An installation: the programs in bin/, the libraries in lib/pawn-transactions/ beside it.
+    // The built libraries stand in for the installed ones.
+    const QString installed = dir.filePath("usr/lib/pawn-transactions");
+    ASSERT_TRUE(QDir().mkpath(installed));
+    const char* const libraries[][2] = {{"PawnPrint.dll", "Initialize"},
+                                        {"MNILib.dll", "MasterNameIndex_Linked"},
+                                        {"MBILib.dll", "MasterBusinessIndex_Linked"}};
+    for (const auto& library : libraries) {
+        const QString file = PlatformLibraryName(library[0]);
+        ASSERT_TRUE(QFile::link(built + "/" + file, installed + "/" + file));
+    }
+    const struct {
+        QString Program;
+        QString LibraryFolder;
+    } cases[] = {{PAWN_ADMIN_PATH, built}, {CopyOfPawnAdmin(dir.filePath("usr/bin")), installed}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Program.toStdString());
+        const QString site = dir.filePath(QString::number(&c - cases));
+        QProcess init;
+        init.start(c.Program, {"init", "--site", site, "--password-file", password});
+        ASSERT_TRUE(init.waitForFinished(60000));
+        ASSERT_EQ(init.exitCode(), 0) << init.readAllStandardError().toStdString();
+        EXPECT_FALSE(QFileInfo::exists(site + "/Lib"));
+        TVelqoraIni::SetCommandLineConfigFile(site + "/Velqora.Cfg/Velqora.ini");
+        EXPECT_EQ(TVelqoraIni().LibPath(), c.LibraryFolder);
+        for (const auto& library : libraries) {
+            QLibrary loaded(LibraryInLibPath(library[0]));
+            EXPECT_TRUE(loaded.fileName().startsWith(c.LibraryFolder + "/"))
+                << loaded.fileName().toStdString();
+            ASSERT_TRUE(loaded.load()) << loaded.errorString().toStdString();
+            EXPECT_NE(loaded.resolve(library[1]), nullptr) << library[0];
+        }
+        TVelqoraIni::SetCommandLineConfigFile(QString());
+    }
+}
+
+// "COMMAND --help" tells that command's arguments; the general help lists the commands. The
+// password option has one name in every help.
+TEST(PawnAdmin, EachCommandHasItsOwnHelp) {
+    const struct {
+        QStringList Arguments;
+        QStringList Says;
+        QStringList DoesNotSay;
+    } cases[] = {
+        {{"--help"},
+         {"init, config, programs, check, upgrade or user", "'pawn-admin COMMAND --help'"},
+         {"user unlock NAME"}},
+        {{"init", "--help"},
+         {"Usage: pawn-admin init --site FOLDER", "--site <folder>", "--demo", "DEMO_LA",
+          "--password-file <file>"},
+         {"--config", "user unlock"}},
+        {{"user", "--help"},
+         {"Usage: pawn-admin user VERB", "user unlock NAME", "user grant NAME SUITE MODULE",
+          "pawn-admin user grant NAME RMS PAWN RUN FA", "--config <file>", "--password-file <file>",
+          "Velqora.App"},
+         {"--site", "--demo"}},
+        {{"user", "add", "-h"}, {"user add NAME PERNO [LAST FIRST]"}, {"--site"}},
+        {{"check", "--help"},
+         {"Usage: pawn-admin check [--config FILE]", "--config <file>"},
+         {"--site", "--password-file"}},
+        {{"upgrade", "--help"}, {"brings the site's schema", "--config <file>"}, {"--site"}},
+    };
+    for (const auto& c : cases) {
+        const Outcome o = RunAdmin(c.Arguments);
+        EXPECT_EQ(o.ExitCode, 0) << c.Arguments.join(' ').toStdString();
+        for (const QString& text : c.Says)
+            EXPECT_TRUE(o.Output.contains(text, Qt::CaseInsensitive))
+                << c.Arguments.join(' ').toStdString() << ": " << text.toStdString() << "\n"
+                << o.Output.toStdString();
+        for (const QString& text : c.DoesNotSay + QStringList{"admin-password-file"})
+            EXPECT_FALSE(o.Output.contains(text))
+                << c.Arguments.join(' ').toStdString() << ": " << text.toStdString();
+        // Lines fit a terminal.
+        for (const QString& line : o.Output.split('\n'))
+            EXPECT_LE(line.size(), 80) << line.toStdString();
+    }
+}
+
+// Without --config a site command finds the configuration file as the program does; where there
+// is none it says where it looked and how to name the file.
+TEST(PawnAdmin, SiteCommandsFindTheConfigurationAsTheProgramDoes) {
+    QTemporaryDir dir;
+    ASSERT_EQ(RunAdmin({"init", "--site", dir.filePath("site"), "--password-file",
+                        WritePasswordFile(dir)})
+                  .ExitCode,
+              0);
+    // Beside the installation folder that holds the program.
+    const QString program = CopyOfPawnAdmin(dir.filePath("apps/Velqora.App/bin"));
+    ASSERT_TRUE(QDir().mkpath(dir.filePath("apps/Velqora.Cfg")));
+    ASSERT_TRUE(QFile::copy(dir.filePath("site/Velqora.Cfg/Velqora.ini"),
+                            dir.filePath("apps/Velqora.Cfg/Velqora.ini")));
+    QProcess p;
+    p.setWorkingDirectory(QDir::rootPath());
+    p.start(program, {"user", "list"});
+    ASSERT_TRUE(p.waitForFinished(60000));
+    EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
+    EXPECT_TRUE(p.readAllStandardOutput().contains("ADMIN ADMIN RMS/PAWN/RUN FA"));
+    p.start(program, {"config"});
+    ASSERT_TRUE(p.waitForFinished(60000));
+    EXPECT_TRUE(p.readAllStandardOutput().contains(
+        "Configuration file: " + dir.filePath("apps/Velqora.Cfg/Velqora.ini").toUtf8()));
+
+    // Nowhere: the built pawn-admin's folder has no installation marker and an empty current
+    // folder has no configuration folder. (A machine with a configuration file at a root it
+    // searches finds that one.)
+    const QString empty = dir.filePath("empty");
+    ASSERT_TRUE(QDir().mkpath(empty));
+    const QString saved = QDir::currentPath();
+    QDir::setCurrent(empty);
+    bool found = true;
+    try {
+        TVelqoraIni::FindConfigFile(PAWN_ADMIN_PATH);
+    } catch (const EVelqoraIniError&) {
+        found = false;
+    }
+    QDir::setCurrent(saved);
+    if (found)
+        GTEST_SKIP() << "this machine has a configuration file where every program finds it";
+    for (const char* command : {"user", "config", "check", "programs", "upgrade"}) {
+        QProcess nowhere;
+        nowhere.setWorkingDirectory(empty);
+        nowhere.start(PAWN_ADMIN_PATH, {command, "list"});
+        ASSERT_TRUE(nowhere.waitForFinished(60000));
+        const QString said = QString::fromUtf8(nowhere.readAllStandardError());
+        EXPECT_EQ(nowhere.exitCode(), 2) << command;
+        EXPECT_TRUE(said.startsWith("Velqora.ini not found. pawn-admin looks for "
+                                    "Velqora.Cfg/Velqora.ini as the program does: beside the "
+                                    "installation folder Velqora.App"))
+            << said.toStdString();
+        EXPECT_TRUE(said.contains("--config FILE names the file.")) << said.toStdString();
+        EXPECT_EQ(said.trimmed().count('\n'), 0) << said.toStdString();
+    }
 }
 } // namespace

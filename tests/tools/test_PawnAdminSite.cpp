@@ -219,3 +219,63 @@ TEST_F(PawnAdminSite, AnInitThatFailedAtTheConfigurationFileIsFinished) {
     }
 }
 } // namespace
+
+namespace {
+// "user unlock" lets a name that failed too often sign in again: a user's, and one that belongs
+// to no user. The copy of pawn-admin in an installation folder finds the site's configuration
+// beside it, as the program would, without --config.
+TEST_F(PawnAdminSite, UnlockLetsALockedNameSignInAgain) {
+    ASSERT_EQ(Init("secret2026").ExitCode, 0);
+    ASSERT_EQ(RunAdmin({"user", "add", "jsmith", "P100", "--config", Config(), "--password-file",
+                        PasswordFile("smith2026x")})
+                  .ExitCode,
+              0);
+    const QString apps = Db.Dir() + "/apps";
+    ASSERT_TRUE(QDir().mkpath(apps + "/Velqora.App/bin"));
+    ASSERT_TRUE(QDir().mkpath(apps + "/Velqora.Cfg"));
+    ASSERT_TRUE(QFile::copy(PAWN_ADMIN_PATH, apps + "/Velqora.App/bin/pawn-admin"));
+    ASSERT_TRUE(QFile::copy(Config(), apps + "/Velqora.Cfg/Velqora.ini"));
+    const auto unlock = [&](const QString& AName) {
+        QProcess p;
+        p.setWorkingDirectory(QDir::rootPath());
+        p.start(apps + "/Velqora.App/bin/pawn-admin", {"user", "unlock", AName});
+        EXPECT_TRUE(p.waitForFinished(60000));
+        return Outcome{p.exitCode(),
+                       QString::fromUtf8(p.readAllStandardError() + p.readAllStandardOutput())};
+    };
+    const auto count = [&](const QString& ASql) { return QueryScalar(*Connect(), ASql).toInt(); };
+
+    for (int i = 0; i < 5; ++i) {
+        EXPECT_FALSE(SignsIn("JSMITH", "WRONG2026"));
+        EXPECT_FALSE(SignsIn("NOBODY", "WRONG2026"));
+    }
+    ASSERT_FALSE(SignsIn("JSMITH", "SMITH2026X")) << "five failures lock the name";
+    ASSERT_EQ(count("SELECT COUNT(*) FROM LoginFailures WHERE UserName = 'NOBODY' AND "
+                    "LockedUntil IS NOT NULL"),
+              1);
+
+    const Outcome user = unlock("jsmith");
+    EXPECT_EQ(user.ExitCode, 0) << user.Output.toStdString();
+    EXPECT_TRUE(user.Output.contains("Unlocked JSMITH")) << user.Output.toStdString();
+    EXPECT_EQ(count("SELECT COUNT(*) FROM Users WHERE UserName = 'JSMITH' AND FailedLogins = 0 "
+                    "AND LockedUntil IS NULL"),
+              1);
+    EXPECT_TRUE(SignsIn("JSMITH", "SMITH2026X"));
+
+    const Outcome name = unlock("nobody");
+    EXPECT_EQ(name.ExitCode, 0) << name.Output.toStdString();
+    EXPECT_TRUE(name.Output.contains("the name NOBODY, which belongs to no user"))
+        << name.Output.toStdString();
+    EXPECT_EQ(count("SELECT COUNT(*) FROM LoginFailures"), 0);
+
+    const Outcome unknown = unlock("ghost");
+    EXPECT_EQ(unknown.ExitCode, 2);
+    EXPECT_TRUE(unknown.Output.contains("There is no user GHOST, and no failed sign-ins of that "
+                                        "name."))
+        << unknown.Output.toStdString();
+    const Outcome missing = unlock("");
+    EXPECT_EQ(missing.ExitCode, 2);
+    EXPECT_TRUE(missing.Output.contains("user unlock needs a user name."))
+        << missing.Output.toStdString();
+}
+} // namespace

@@ -1,27 +1,32 @@
 // pawn-admin: the administrators' command line.
 //   pawn-admin init --site DIR [--postgres CONNECTION-STRING] [--agency ABBR]
-//                   [--agency-name NAME] [--admin-password-file FILE]
+//                   [--agency-name NAME] [--password-file FILE]
 //                   [--demo [--tickets N] [--seed S]]
 //       creates a site: its database (the SQLite file DIR/data/site.db, or the PostgreSQL
 //       database given, whose connection string holds no password) and, once that is complete,
 //       its configuration file DIR/Velqora.Cfg/Velqora.ini (mode 0644: every user of the
-//       workstation reads it). Run again on a site whose init stopped, it finishes that site;
-//       a finished site it refuses.
+//       workstation reads it), whose library folder is that of this pawn-admin's installation.
+//       Run again on a site whose init stopped, it finishes that site; a finished site it
+//       refuses.
 //   pawn-admin config [--config FILE]     the configuration file and every program's connection
 //                                         (passwords shown as ****)
 //   pawn-admin programs [--config FILE]   lists the programs the site connects.
 //   pawn-admin check [--config FILE]      connects every program and reports each.
 //   pawn-admin upgrade [--config FILE]    brings the site's schema to this program's version.
-//   pawn-admin user add|passwd|grant|revoke|list ... [--config FILE] [--password-file FILE]
+//   pawn-admin user add|passwd|grant|revoke|unlock|list ... [--config FILE]
+//                   [--password-file FILE]
 //       manages users and their access levels (see UserCommands.h).
-// Passwords are stored in capitals, as the sign-in dialog sends what is typed.
-// A refusal (bad arguments, a site folder that exists, a server that cannot be reached) prints
-// one line and exits with status 2; other failures exit with status 1.
+//   pawn-admin COMMAND --help             that command's arguments.
+// Without --config the configuration file is found as the program finds its own. Passwords are
+// stored in capitals, as the sign-in dialog sends what is typed. A refusal (bad arguments, a site
+// folder that exists, a server that cannot be reached) prints one line and exits with status 2;
+// other failures exit with status 1.
 #include "DemoData.h"
 #include "SiteBuild.h"
 #include "SiteFiles.h"
 #include "SiteSeed.h"
 #include "UserCommands.h"
+#include "VelqoraCfg.h"
 #include "VqConfigInfo.h"
 #include "VqDBLib.h"
 #include "VqFormat.h"
@@ -203,8 +208,10 @@ int initSite(const QString& ASiteDir, QString AConnectString, const TSiteSeedOpt
         std::cout << "DEMO_LA password: " << limited.toStdString() << "\n";
     }
     // The demonstration data brings the desktop user, who signs in through the system.
+    // The site's programs load the run-time libraries that came with this pawn-admin.
     WriteSiteConfiguration(site, AConnectString,
-                           demoDone || remaining.contains(TSiteStep::DemoData));
+                           demoDone || remaining.contains(TSiteStep::DemoData),
+                           SiteLibraryFolder(QCoreApplication::applicationDirPath()));
     std::cout << (found.isEmpty() ? "Created the site " : "Finished the site ")
               << site.path().toStdString() << "\n";
     return 0;
@@ -213,6 +220,7 @@ int initSite(const QString& ASiteDir, QString AConnectString, const TSiteSeedOpt
 int showConfig() {
     TVqConfigInfo config;
     std::cout << "Configuration file: " << config.VelqoraIni().toStdString() << "\n";
+    std::cout << "Library folder: " << config.LibPath().toStdString() << "\n";
     std::cout << "Base connection: "
               << MaskedConnectionString(config.ConnectionString()).toStdString() << "\n";
     QStringList programs;
@@ -264,17 +272,153 @@ int checkPrograms() {
     }
     return failures == 0 ? 0 : 1;
 }
+// The site commands' configuration file: the one --config names, or the one found as the
+// program finds its own, from this pawn-admin's folder.
+void requireConfiguration(bool AGiven) {
+    if (AGiven)
+        return;
+    try {
+        TVelqoraIni::FindConfigFile();
+    } catch (const EVelqoraIniError& e) {
+        throw ERefused(e.Message() +
+                       QStringLiteral(" pawn-admin looks for Velqora.Cfg/Velqora.ini as the "
+                                      "program does: beside the installation folder Velqora.App "
+                                      "that holds it (else in the current folder), at the root of "
+                                      "its file system, then on every mounted disk. --config "
+                                      "FILE names the file."));
+    }
+}
+
+// What "pawn-admin COMMAND --help" shows.
+struct TCommandHelp {
+    QString Name;
+    QString Usage;
+    QString Description;
+    QList<QCommandLineOption> Options;
+};
+
+QList<TCommandHelp> CommandHelp(const QCommandLineOption& AConfig,
+                                const QList<QCommandLineOption>& AInitOptions,
+                                const QCommandLineOption& APasswordFile) {
+    const QString found =
+        QStringLiteral("\nWithout --config the configuration file is found as the program finds "
+                       "its own: Velqora.Cfg/Velqora.ini beside the installation folder "
+                       "Velqora.App (else in the current folder), at the root of the file "
+                       "system, or on a mounted disk.");
+    return {
+        {QStringLiteral("init"),
+         QStringLiteral("init --site FOLDER [--postgres STRING] [--agency ABBR] "
+                        "[--agency-name NAME] [--password-file FILE] [--demo [--tickets N] "
+                        "[--seed S]]"),
+         QStringLiteral(
+             "Creates a site: its database (the SQLite file FOLDER/data/site.db, or the empty "
+             "PostgreSQL database that --postgres names) with its schema, the primary agency, "
+             "the code lists, the access catalogue and the administrator ADMIN, whose password "
+             "is read from --password-file or typed at the terminal; then its configuration file "
+             "FOLDER/Velqora.Cfg/Velqora.ini, which every user of the workstation can read and "
+             "whose library folder (LibPath) is that of this pawn-admin's installation. --demo "
+             "adds demonstration data and prints the password of its limited user DEMO_LA once. "
+             "Run again on a site whose init stopped, init finishes it."),
+         AInitOptions},
+        {QStringLiteral("config"),
+         QStringLiteral("config [--config FILE]"),
+         QStringLiteral("Shows the configuration file and every program's connection string, "
+                        "with passwords as ****.") +
+             found,
+         {AConfig}},
+        {QStringLiteral("programs"),
+         QStringLiteral("programs [--config FILE]"),
+         QStringLiteral("Lists the programs that the site connects.") + found,
+         {AConfig}},
+        {QStringLiteral("check"),
+         QStringLiteral("check [--config FILE]"),
+         QStringLiteral("Connects every program of the site and says how each went.") + found,
+         {AConfig}},
+        {QStringLiteral("upgrade"),
+         QStringLiteral("upgrade [--config FILE]"),
+         QStringLiteral("Brings the site's schema to this program's version.") + found,
+         {AConfig}},
+        {QStringLiteral("user"),
+         QStringLiteral("user VERB ARGUMENTS [--config FILE] "
+                        "[--password-file FILE]"),
+         QStringLiteral(
+             "Manages the users of the site and their access levels:\n"
+             "  user add NAME PERNO [LAST FIRST]   adds a user (and the employee PERNO when "
+             "there is none), who must change the password given at the first sign-in\n"
+             "  user passwd NAME                   sets a new password, to be changed at the "
+             "next sign-in\n"
+             "  user grant NAME SUITE MODULE SECTION LEVEL\n"
+             "                                     gives a level (XX none, LA limited, FA full) "
+             "of the access catalogue\n"
+             "  user revoke NAME SUITE MODULE SECTION\n"
+             "                                     takes the level away\n"
+             "  user unlock NAME                   clears the failed sign-ins that locked the "
+             "name\n"
+             "  user list                          users, personnel numbers and levels\n"
+             "A user starts the program with LA (limited) or FA (full) of RMS PAWN RUN:\n"
+             "  pawn-admin user grant NAME RMS PAWN RUN FA\n"
+             "Passwords come from --password-file or the terminal and are stored in capitals, "
+             "as the sign-in dialog sends what is typed.") +
+             found,
+         {AConfig, APasswordFile}},
+    };
+}
+
+// AText with its lines broken at spaces to fit 79 columns. A line that starts with a verb's
+// syntax goes on under its explanation, an indented line under its first word, any other line
+// AHangingIndent columns in.
+QString Wrapped(const QString& AText, qsizetype AHangingIndent = 0) {
+    static const QRegularExpression column(QStringLiteral("^ *(\\S+ )*?\\S+ {2,}"));
+    QStringList lines;
+    for (const QString& line : AText.split(u'\n')) {
+        const QRegularExpressionMatch explained = column.match(line);
+        qsizetype leading = 0;
+        while (leading < line.size() && line[leading] == u' ')
+            ++leading;
+        const QString indent(explained.hasMatch() ? explained.capturedLength()
+                             : leading > 0        ? leading
+                                                  : AHangingIndent,
+                             u' ');
+        QString rest = line;
+        while (rest.size() > 79) {
+            const qsizetype cut = rest.lastIndexOf(u' ', 79);
+            if (cut <= indent.size())
+                break;
+            lines.append(rest.left(cut));
+            rest = indent + rest.mid(cut + 1);
+        }
+        lines.append(rest);
+    }
+    return lines.join(u'\n');
+}
+
+QString HelpText(const TCommandHelp& ACommand) {
+    QCommandLineParser parser;
+    parser.setApplicationDescription(Wrapped(ACommand.Description));
+    parser.addOptions(ACommand.Options);
+    // The parser's own first line names the options only; the command's usage replaces it.
+    const QString text = parser.helpText();
+    const QString usage = QStringLiteral("Usage: pawn-admin ");
+    return Wrapped(usage + ACommand.Usage, usage.size()) + text.mid(text.indexOf(u'\n'));
+}
 } // namespace
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     QCommandLineParser parser;
-    parser.setApplicationDescription(QStringLiteral("Pawn Transactions administration"));
-    parser.addHelpOption();
+    parser.setApplicationDescription(
+        QStringLiteral("Pawn Transactions administration.\n'pawn-admin COMMAND --help' shows "
+                       "the arguments of one command."));
+    // Handled here rather than by the parser, which would show the general help for every
+    // command.
+    const QCommandLineOption help(
+        QStringList{QStringLiteral("h"), QStringLiteral("help")},
+        QStringLiteral("Show this help; after a command, that command's arguments."));
     parser.addPositionalArgument(QStringLiteral("command"),
                                  QStringLiteral("init, config, programs, check, upgrade or user"));
     const QCommandLineOption config(QStringLiteral("config"),
-                                    QStringLiteral("Use this configuration file."),
+                                    QStringLiteral("Use this configuration file instead of the one "
+                                                   "found as the program finds its own."),
                                     QStringLiteral("file"));
     const QCommandLineOption siteDir(
         QStringLiteral("site"),
@@ -294,11 +438,16 @@ int main(int argc, char** argv) {
         QStringLiteral("agency-name"), QStringLiteral("Name of the primary agency."),
         QStringLiteral("name"), QStringLiteral("Police Department"));
     const QCommandLineOption passwordFile(
-        QStringList{QStringLiteral("password-file"), QStringLiteral("admin-password-file")},
+        QStringLiteral("password-file"),
         QStringLiteral("File whose first line is the password to set (else it is asked for at "
                        "the terminal). It is stored in capitals, as the sign-in dialog sends "
                        "what is typed."),
         QStringLiteral("file"));
+    // The name init's password option had before it was the same for every command.
+    QCommandLineOption adminPasswordFile(QStringLiteral("admin-password-file"),
+                                         QStringLiteral("Same as --password-file."),
+                                         QStringLiteral("file"));
+    adminPasswordFile.setFlags(QCommandLineOption::HiddenFromHelp);
     const QCommandLineOption demo(QStringLiteral("demo"),
                                   QStringLiteral("Add generated demonstration data."));
     const QCommandLineOption tickets(QStringLiteral("tickets"),
@@ -307,14 +456,26 @@ int main(int argc, char** argv) {
     const QCommandLineOption randomSeed(QStringLiteral("seed"),
                                         QStringLiteral("Seed of the demonstration data."),
                                         QStringLiteral("number"), QStringLiteral("1"));
-    parser.addOptions(
-        {config, siteDir, postgres, agency, agencyName, passwordFile, demo, tickets, randomSeed});
+    parser.addOptions({help, config, siteDir, postgres, agency, agencyName, passwordFile,
+                       adminPasswordFile, demo, tickets, randomSeed});
     parser.process(app);
+    const QString command = parser.positionalArguments().value(0);
+    if (parser.isSet(help)) {
+        const QList<TCommandHelp> commands = CommandHelp(
+            config,
+            {siteDir, postgres, agency, agencyName, passwordFile, demo, tickets, randomSeed},
+            passwordFile);
+        const auto found = std::find_if(commands.begin(), commands.end(),
+                                        [&](const TCommandHelp& c) { return c.Name == command; });
+        std::cout << (found == commands.end() ? parser.helpText() : HelpText(*found)).toStdString();
+        return 0;
+    }
     if (parser.isSet(config))
         TVelqoraIni::SetCommandLineConfigFile(parser.value(config));
     FixProcessTimeZone();
     InstallServerFunctions();
-    const QString command = parser.positionalArguments().value(0);
+    const QString password =
+        parser.value(parser.isSet(passwordFile) ? passwordFile : adminPasswordFile);
     try {
         if (command == u"init") {
             if (!parser.isSet(siteDir))
@@ -328,7 +489,7 @@ int main(int argc, char** argv) {
             TSiteSeedOptions seed;
             seed.AgencyAbbrev = checkedAgency(parser.value(agency));
             seed.AgencyName = parser.value(agencyName);
-            seed.AdminPasswordHash = adminPasswordHash(parser.value(passwordFile));
+            seed.AdminPasswordHash = adminPasswordHash(password);
             std::optional<TDemoOptions> demoOptions;
             if (parser.isSet(demo)) {
                 demoOptions.emplace();
@@ -342,6 +503,11 @@ int main(int argc, char** argv) {
             }
             return initSite(parser.value(siteDir), parser.value(postgres), seed, demoOptions);
         }
+        const QStringList siteCommands{QStringLiteral("config"), QStringLiteral("programs"),
+                                       QStringLiteral("check"), QStringLiteral("upgrade"),
+                                       QStringLiteral("user")};
+        if (siteCommands.contains(command))
+            requireConfiguration(parser.isSet(config));
         if (command == u"config")
             return showConfig();
         if (command == u"programs")
@@ -351,10 +517,14 @@ int main(int argc, char** argv) {
         if (command == u"upgrade")
             return upgradeSite();
         if (command == u"user")
-            return userCommand(parser.positionalArguments().mid(1), parser.value(passwordFile));
+            return userCommand(parser.positionalArguments().mid(1), password);
         throw ERefused(QStringLiteral("Unknown command '%1'; see pawn-admin --help.").arg(command));
     } catch (const ERefused& e) {
         // One line, whatever the server's message looked like.
+        std::cerr << e.Message().simplified().toStdString() << std::endl;
+        return 2;
+    } catch (const EVelqoraIniError& e) {
+        // A configuration file that is missing or lacks its connection: a request to set right.
         std::cerr << e.Message().simplified().toStdString() << std::endl;
         return 2;
     } catch (const std::exception& e) {

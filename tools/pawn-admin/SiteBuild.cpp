@@ -13,7 +13,10 @@
 #include <QSqlQuery>
 
 namespace {
-const char* const SiteFolders[] = {"Velqora.Cfg", "data", "Logs", "Lib", "Help"};
+const char* const SiteFolders[] = {"Velqora.Cfg", "data", "Logs", "Help"};
+// The library folder that sites used to have of their own, and that a stopped init of an older
+// pawn-admin may have left.
+const char* const OlderSiteFolder = "Lib";
 
 bool anyRow(TVqSQLDatabase& ADatabase, const QString& ASql) {
     return ADatabase.RunSql(ASql).next();
@@ -32,8 +35,9 @@ TSiteFolder SiteFolderState(const QDir& ASite) {
     for (const QString& entry : entries) {
         bool ours = false;
         for (const char* folder : SiteFolders)
-            ours = ours ||
-                   (entry == QLatin1String(folder) && QFileInfo(ASite.filePath(entry)).isDir());
+            ours = ours || entry == QLatin1String(folder);
+        ours = (ours || entry == QLatin1String(OlderSiteFolder)) &&
+               QFileInfo(ASite.filePath(entry)).isDir();
         if (!ours)
             return TSiteFolder::Other;
     }

@@ -16,7 +16,7 @@ enum class TSiteFolder {
 };
 
 TSiteFolder SiteFolderState(const QDir& ASite);
-// Makes the folders of a site (configuration, data, logs, libraries, help) in ASite. Raises
+// Makes the folders of a site (configuration, data, logs, help) in ASite. Raises
 // EVqError when it cannot.
 void MakeSiteFolders(const QDir& ASite);
 // ASite/Velqora.Cfg/Velqora.ini

@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSaveFile>
 #include <algorithm>
 
@@ -31,8 +32,8 @@ void RegisterSitePrograms(TVqSQLDatabase& ADatabase) {
     t.Commit();
 }
 
-QString WriteSiteConfiguration(const QDir& ASite, const QString& AConnectString,
-                               bool AUseOsSignIn) {
+QString WriteSiteConfiguration(const QDir& ASite, const QString& AConnectString, bool AUseOsSignIn,
+                               const QString& ALibPath) {
     if (ConnectionStringHasPassword(AConnectString))
         throw EVqError(QStringLiteral("The configuration file is readable by every user of the "
                                       "workstation and takes no password."));
@@ -47,14 +48,24 @@ QString WriteSiteConfiguration(const QDir& ASite, const QString& AConnectString,
         !ini.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner |
                             QFileDevice::ReadGroup | QFileDevice::ReadOther))
         throw EVqError(QStringLiteral("Cannot write %1.").arg(iniFile));
-    ini.write(QStringLiteral("[DataProvider]\nConnStr=%1\n\n[Paths]\nHelpPath=../Help\n"
-                             "LogPath=../Logs\nLibPath=../Lib\n\n[Server]\nServerKey=\n\n"
-                             "[UserAccess]\nUseWindowsAuthentication=%2\n")
-                  .arg(AConnectString, AUseOsSignIn ? QStringLiteral("1") : QStringLiteral("0"))
-                  .toUtf8());
+    ini.write(
+        QStringLiteral("[DataProvider]\nConnStr=%1\n\n[Paths]\nHelpPath=../Help\n"
+                       "LogPath=../Logs\nLibPath=%3\n\n[Server]\nServerKey=\n\n"
+                       "[UserAccess]\nUseWindowsAuthentication=%2\n")
+            .arg(AConnectString, AUseOsSignIn ? QStringLiteral("1") : QStringLiteral("0"), ALibPath)
+            .toUtf8());
     if (!ini.commit())
         throw EVqError(QStringLiteral("Cannot write %1.").arg(iniFile));
     return iniFile;
+}
+
+QString SiteLibraryFolder(const QString& AProgramFolder) {
+    const QString folder = QFileInfo(AProgramFolder).canonicalFilePath();
+    if (!folder.isEmpty() &&
+        folder == QFileInfo(QStringLiteral(PAWN_ADMIN_BUILD_DIR)).canonicalFilePath())
+        return QDir::cleanPath(QStringLiteral(PAWN_BUILD_LIBRARY_DIR));
+    return QDir::cleanPath(QDir(folder.isEmpty() ? AProgramFolder : folder)
+                               .absoluteFilePath(QStringLiteral(PAWN_INSTALLED_LIBRARY_DIR)));
 }
 
 QString MaskedConnectionString(const QString& AConnectString) {

@@ -13,8 +13,16 @@ void RegisterSitePrograms(TVqSQLDatabase& ADatabase);
 // readable by every user of the workstation (mode 0644), as every user's program reads it; so it
 // never holds a password (PostgreSQL takes one from ~/.pgpass or its own authentication), and a
 // connection string with one is refused. The file appears whole or not at all. AUseOsSignIn
-// switches the operating-system sign-in on. Raises EVqError when the file cannot be written.
-QString WriteSiteConfiguration(const QDir& ASite, const QString& AConnectString, bool AUseOsSignIn);
+// switches the operating-system sign-in on; ALibPath is the library folder (LibPath), absolute or
+// relative to the configuration folder. Raises EVqError when the file cannot be written.
+QString WriteSiteConfiguration(const QDir& ASite, const QString& AConnectString, bool AUseOsSignIn,
+                               const QString& ALibPath = QStringLiteral("../Lib"));
+
+// The library folder that init gives a new site: where the run-time libraries of the pawn-admin
+// in AProgramFolder are. A pawn-admin of the build tree names the build's library folder; an
+// installed one the library folder of its own installation (PREFIX/lib/pawn-transactions for
+// PREFIX/bin), wherever that installation was unpacked.
+QString SiteLibraryFolder(const QString& AProgramFolder);
 
 // AConnectString as written, except that the value of every entry the connection layer reads as
 // the password is shown as "****".

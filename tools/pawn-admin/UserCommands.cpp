@@ -7,6 +7,7 @@
 
 #include <QDateTime>
 #include <QSqlQuery>
+#include <QSqlRecord>
 
 namespace {
 QString argument(const QStringList& AArguments, int AIndex, const char* AWhat) {
@@ -98,6 +99,33 @@ QString revoke(TVqSQLDatabase& ADatabase, const QStringList& AArgs) {
     return QStringLiteral("%1 has no level for %2/%3/%4.").arg(name, suite, module, section);
 }
 
+// Lets a locked name sign in again: the failed sign-ins counted for it are cleared, in the user's
+// row or, for a name that belongs to no user, in its own row. Both in one transaction.
+QString unlock(TVqSQLDatabase& ADatabase, const QStringList& AArgs) {
+    const QString name = argument(AArgs, 1, "a user name").toUpper();
+    TVqTransaction t(ADatabase);
+    const int users = ADatabase
+                          .RunSql(QStringLiteral("UPDATE Users SET FailedLogins = 0, LockedUntil = "
+                                                 "NULL WHERE UserName = :u"),
+                                  {name})
+                          .numRowsAffected();
+    // A site that has not been upgraded yet counts only users' failures.
+    const int counts =
+        ADatabase.TableRecord(QStringLiteral("LoginFailures")).isEmpty()
+            ? 0
+            : ADatabase
+                  .RunSql(QStringLiteral("DELETE FROM LoginFailures WHERE UserName = :u"), {name})
+                  .numRowsAffected();
+    if (users <= 0 && counts <= 0)
+        throw EVqError(
+            QStringLiteral("There is no user %1, and no failed sign-ins of that name.").arg(name));
+    t.Commit();
+    return users > 0 ? QStringLiteral("Unlocked %1: its failed sign-ins are cleared.").arg(name)
+                     : QStringLiteral("Cleared the failed sign-ins of the name %1, which belongs "
+                                      "to no user.")
+                           .arg(name);
+}
+
 QString list(TVqSQLDatabase& ADatabase) {
     QStringList lines;
     QSqlQuery q = ADatabase.RunSql(
@@ -141,7 +169,9 @@ QString RunUserCommand(TVqSQLDatabase& ADatabase, const QStringList& AArguments,
         return grant(ADatabase, AArguments);
     if (verb == u"revoke")
         return revoke(ADatabase, AArguments);
+    if (verb == u"unlock")
+        return unlock(ADatabase, AArguments);
     if (verb == u"list")
         return list(ADatabase);
-    throw EVqError(QStringLiteral("user takes add, passwd, grant, revoke or list."));
+    throw EVqError(QStringLiteral("user takes add, passwd, grant, revoke, unlock or list."));
 }

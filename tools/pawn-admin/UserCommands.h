@@ -9,6 +9,7 @@ class TVqSQLDatabase;
 //   passwd NAME                      a new password the user must change at the next sign-in
 //   grant NAME SUITE MODULE SECTION LEVEL   an access level (XX, LA or FA) of the catalogue
 //   revoke NAME SUITE MODULE SECTION        takes the level away
+//   unlock NAME                      clears the failed sign-ins that locked the name
 //   list                             users, personnel numbers and levels
 // APassword is the password for add and passwd (already read by the caller); it is stored in
 // capitals, see SignInPasswordHash. Raises EVqError
