@@ -84,8 +84,13 @@ void closeSession(const std::shared_ptr<TVqSession>& ASession) {
 // window runs its own: the work in it may still rely on them.
 void startIdleTimer() {
     TSessionPool& p = pool();
+    if (p.IdleTimer) {
+        if (!p.IdleTimer->isActive())
+            p.IdleTimer->start();
+        return;
+    }
     QCoreApplication* app = QCoreApplication::instance();
-    if (p.IdleTimer || !app || QThread::currentThread() != app->thread())
+    if (!app || QThread::currentThread() != app->thread())
         return;
     p.IdleTimer = new QTimer(app);
     p.IdleTimer->setInterval(std::max(1000, p.IdleTimeoutMs / 2));
