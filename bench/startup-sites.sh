@@ -11,8 +11,8 @@
 # Per start it reports:
 #   ready  seconds from starting the process to the picture being saved, less the 200 ms the
 #          program waits before taking it: start-up, sign-in and the main window laid out;
-#   rss    resident memory (VmRSS) at the last sample before the program ended, taken every
-#          10 ms, so while it sat idle with the main window shown;
+#   rss    resident memory (VmRSS) while the program sat idle with the main window shown: the
+#          median of the last ten samples (taken every 10 ms) before it ended;
 #   hwm    the highest resident memory of the run (VmHWM).
 # and the median of each over the runs.
 set -euo pipefail
@@ -57,31 +57,34 @@ site() {
     echo "$dir/Velqora.Cfg/Velqora.ini"
 }
 
+median() { sort -n | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
+
 # One start on CONFIG: prints "ready rss hwm" (seconds, MB, MB).
 measure() {
-    local config=$1 shot rss=0 hwm=0 started pid line
+    local config=$1 shot hwm=0 started pid name value rss=()
     shot=$(mktemp --suffix=.png)
     rm -f "$shot"
     started=$(date +%s.%N)
     QT_QPA_PLATFORM=offscreen "$pawn" --config "$config" --screenshot "$shot" 2>>"$work/pawn.log" &
     pid=$!
+    # Sampled with shell builtins only, so the sampling takes little from the program.
     while kill -0 "$pid" 2>/dev/null; do
-        while read -r line; do
-            case $line in
-            VmRSS:*) rss=$(echo "$line" | awk '{print $2}') ;;
-            VmHWM:*) hwm=$(echo "$line" | awk '{print $2}') ;;
+        while read -r name value _; do
+            case $name in
+            VmRSS:) rss+=("$value") ;;
+            VmHWM:) hwm=$value ;;
             esac
-        done < <(cat "/proc/$pid/status" 2>/dev/null || true)
+        done 2>/dev/null <"/proc/$pid/status" || true
         sleep 0.01
     done
     wait "$pid" || { echo "the program failed on $config" >&2; return 1; }
     [ -s "$shot" ] || { echo "no picture was saved for $config" >&2; return 1; }
-    awk -v s="$started" -v e="$(stat -c %.9Y "$shot")" -v r="$rss" -v h="$hwm" \
+    local idle
+    idle=$(printf '%s\n' "${rss[@]: -10}" | median)
+    awk -v s="$started" -v e="$(stat -c %.9Y "$shot")" -v r="$idle" -v h="$hwm" \
         'BEGIN { printf "%.3f %.1f %.1f\n", e - s - 0.2, r / 1024, h / 1024 }'
     rm -f "$shot"
 }
-
-median() { sort -n | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
 
 declare -A configs
 for engine in $engines; do
