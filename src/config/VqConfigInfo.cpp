@@ -7,6 +7,7 @@
 #include "VqSqlText.h"
 
 #include <QHash>
+#include <QMutex>
 #include <memory>
 
 namespace {
@@ -32,15 +33,21 @@ struct TConnectLib {
 
 // ConnectLib is read once per run and configuration database: every connection of every data
 // module resolves its string through it, and a read costs a server session of its own.
-QHash<QString, TConnectLib>& connectLibs() {
-    static QHash<QString, TConnectLib> tables;
-    return tables;
+struct TConnectLibs {
+    QMutex Lock;
+    QHash<QString, TConnectLib> Tables;
+};
+
+TConnectLibs& connectLibs() {
+    static TConnectLibs libs;
+    return libs;
 }
 
-const TConnectLib& readConnectLib(const QString& AConnectString) {
-    auto& tables = connectLibs();
-    const auto found = tables.constFind(AConnectString);
-    if (found != tables.cend())
+TConnectLib readConnectLib(const QString& AConnectString) {
+    TConnectLibs& libs = connectLibs();
+    const QMutexLocker locker(&libs.Lock);
+    const auto found = libs.Tables.constFind(AConnectString);
+    if (found != libs.Tables.cend())
         return *found;
     auto db = configDatabase(AConnectString);
     TVqMSQuery q;
@@ -64,14 +71,15 @@ const TConnectLib& readConnectLib(const QString& AConnectString) {
         if (!table.Rows.contains(key))
             table.Rows.insert(key, row);
     }
-    return *tables.insert(AConnectString, table);
+    libs.Tables.insert(AConnectString, table);
+    return table;
 }
 } // namespace
 
 QString TVqConfigInfo::LookupProgramValue(const QString& AProgramID, const QString& AColumnName,
                                           const QString& ADefault) {
     CheckSqlName(AColumnName);
-    const TConnectLib& table = readConnectLib(ConnectionString());
+    const TConnectLib table = readConnectLib(ConnectionString());
     const int column = int(table.Columns.indexOf(AColumnName.toLower()));
     if (column < 0)
         throw EDatabaseError(QStringLiteral("ConnectLib has no column %1.").arg(AColumnName));
@@ -84,7 +92,9 @@ QString TVqConfigInfo::LookupProgramValue(const QString& AProgramID, const QStri
 }
 
 void TVqConfigInfo::ForgetConnectLib() {
-    connectLibs().clear();
+    TConnectLibs& libs = connectLibs();
+    const QMutexLocker locker(&libs.Lock);
+    libs.Tables.clear();
 }
 
 void TVqConfigInfo::GetProgramList(QStringList& APrograms) {

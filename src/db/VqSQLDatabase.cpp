@@ -19,6 +19,7 @@
 #include <QSqlQuery>
 #include <QThread>
 #include <QTimer>
+#include <atomic>
 #include <climits>
 #include <libpq-fe.h>
 
@@ -45,23 +46,25 @@ QString nextConnectionName() {
     return QStringLiteral("VqSQLDatabase-%1").arg(++counter);
 }
 
-// The sessions of the process. Used from the user-interface thread only. Never freed: sessions
-// still open at exit end with the process.
+// The sessions of one thread: a session belongs to the thread that opened it, so connections
+// share sessions only with connections of their own thread. Never freed: sessions still open
+// at exit end with the process.
 struct TSessionPool {
     QList<std::shared_ptr<TVqSession>> Sessions;
-    int IdleTimeoutMs = 60000;
     QPointer<QTimer> IdleTimer;
     QElapsedTimer Clock;
 };
 
 TSessionPool& pool() {
-    static TSessionPool* const sessions = [] {
+    thread_local TSessionPool* const sessions = [] {
         auto* p = new TSessionPool;
         p->Clock.start();
         return p;
     }();
     return *sessions;
 }
+
+std::atomic<int> idleTimeoutMs{60000};
 
 // Whether a session can take another user: open, and on PostgreSQL not known to be broken.
 bool usable(const TVqSession& ASession) {
@@ -93,10 +96,10 @@ void startIdleTimer() {
     if (!app || QThread::currentThread() != app->thread())
         return;
     p.IdleTimer = new QTimer(app);
-    p.IdleTimer->setInterval(std::max(1000, p.IdleTimeoutMs / 2));
+    p.IdleTimer->setInterval(std::max(1000, idleTimeoutMs / 2));
     QObject::connect(p.IdleTimer, &QTimer::timeout, [] {
         if (QThread::currentThread()->loopLevel() <= 1)
-            TVqSQLDatabase::ReleaseIdleSessions(pool().IdleTimeoutMs);
+            TVqSQLDatabase::ReleaseIdleSessions(idleTimeoutMs);
         if (pool().Sessions.isEmpty() && pool().IdleTimer)
             pool().IdleTimer->stop();
     });
@@ -409,9 +412,8 @@ int TVqSQLDatabase::ReleaseIdleSessions(int AIdleMs) {
 }
 
 void TVqSQLDatabase::SetIdleSessionTimeout(int AMs) {
-    TSessionPool& p = pool();
-    p.IdleTimeoutMs = AMs;
-    if (p.IdleTimer)
+    idleTimeoutMs = AMs;
+    if (TSessionPool& p = pool(); p.IdleTimer)
         p.IdleTimer->setInterval(std::max(1000, AMs / 2));
 }
 

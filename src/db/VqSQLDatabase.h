@@ -44,7 +44,7 @@ struct TVqConnectionParams {
 // its configuration component supplies, looked up again at every connect. The session is opened
 // on first use, not at creation.
 //
-// Server sessions are shared: the connections of this process whose resolved connection strings
+// Server sessions are shared: the connections of a thread whose resolved connection strings
 // (and lock timeouts) are equal use one session, so a workstation holds one session per
 // database rather than one per connection. A connection that starts a transaction has a session
 // to itself until the transaction ends, so the others' statements neither join the transaction
@@ -116,13 +116,14 @@ public:
     void HoldSession();
     void ReleaseSessionHold();
 
-    // Gives back the sessions of connections that have been idle for at least AIdleMs: no open
-    // dataset, no transaction, no hold. Returns how many connections gave theirs back. While an
-    // application object runs, this happens on its own every so often (SetIdleSessionTimeout).
+    // Gives back the sessions of this thread's connections that have been idle for at least
+    // AIdleMs: no open dataset, no transaction, no hold. Returns how many connections gave
+    // theirs back. In the application's thread this happens on its own every so often while
+    // its event loop runs (SetIdleSessionTimeout).
     static int ReleaseIdleSessions(int AIdleMs);
     // How long a connection stays unused before it gives its session back; 60 s by default.
     static void SetIdleSessionTimeout(int AMs);
-    // The server sessions this process holds now.
+    // The server sessions this thread holds now.
     static int OpenSessionCount();
 
 signals:
