@@ -23,7 +23,7 @@
 #include <climits>
 #include <libpq-fe.h>
 
-// One server session and the connections of this process that use it.
+// One server session and the connections of its thread that use it.
 struct TVqSession {
     QString Key;
     QString ConnectionName;
@@ -47,8 +47,9 @@ QString nextConnectionName() {
 }
 
 // The sessions of one thread: a session belongs to the thread that opened it, so connections
-// share sessions only with connections of their own thread. Never freed: sessions still open
-// at exit end with the process.
+// share sessions only with connections of their own thread. Kept to the end of the process
+// (a few bytes per thread), so that nothing touches the database drivers while the process
+// exits: sessions still open then end with it.
 struct TSessionPool {
     QList<std::shared_ptr<TVqSession>> Sessions;
     QPointer<QTimer> IdleTimer;

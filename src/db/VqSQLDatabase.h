@@ -71,7 +71,7 @@ public:
     // Resolves the connection string and takes a session: the one shared by connections with
     // the same string, or a new one.
     void Connect();
-    // Gives the session back; it closes when no other connection of the process uses it.
+    // Gives the session back; it closes when no other connection of the thread uses it.
     void Disconnect();
     bool Connected() const;
     // Takes a session when the connection has none.

@@ -17,8 +17,8 @@ const QString RegisteredShops =
     QStringLiteral("FROM CFG.dbo.IMPCFGBUSINESS Business LEFT JOIN MBI.dbo.MBI MBI ON "
                    "MBI.ORSKBID = Business.MBINo");
 
-// The hit list's condition line: unarchived hits, or all of them. Archived hits are most of a
-// large site's hits, so they are left on the server unless asked for.
+// The hit list's condition line: unarchived hits, or all of them. Archived hits pile up with
+// the years, so they are left on the server unless asked for.
 const QString UnarchivedHits = QStringLiteral("WHERE ARCHIVE IS NULL");
 const QString AllHits = QStringLiteral("WHERE 1=1");
 constexpr int HitConditionLine = 2;
