@@ -6,6 +6,8 @@
 #include "VqProgramConfig.h"
 #include "VqSystemInfo.h"
 
+#include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <gtest/gtest.h>
 
 namespace {
@@ -226,5 +228,21 @@ TEST(Connection, IdleConnectionsGiveTheirSessionBack) {
     EXPECT_EQ(list.RecordCount(), 2);
     EXPECT_TRUE(reading->Connected());
     EXPECT_EQ(TVqSQLDatabase::OpenSessionCount(), 1);
+}
+
+// Nobody has to ask: while the event loop runs, idle connections give their sessions back.
+TEST(Connection, IdleSessionsGoBackWhileTheEventLoopRuns) {
+    TTestSite site;
+    TVqSQLDatabase::SetIdleSessionTimeout(200);
+    auto idle = site.Connect(), busy = site.Connect();
+    EXPECT_EQ(QueryScalar(*idle, "SELECT 40 + 2").toInt(), 42);
+    TVqTransaction t(*busy);
+    QDeadlineTimer deadline(10000);
+    while (idle->Connected() && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    TVqSQLDatabase::SetIdleSessionTimeout(60000);
+    EXPECT_FALSE(idle->Connected());
+    EXPECT_TRUE(busy->Connected());
+    t.Commit();
 }
 } // namespace
