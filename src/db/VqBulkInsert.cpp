@@ -49,7 +49,7 @@ QString quotedColumns(const QStringList& AColumns) {
 
 TVqBulkInsert::TVqBulkInsert(TVqSQLDatabase& ADatabase, const QString& ATable,
                              const QStringList& AColumns)
-    : FDatabase(ADatabase), FTable(ATable), FColumns(AColumns) {
+    : FDatabase(ADatabase), FHold(ADatabase), FTable(ATable), FColumns(AColumns) {
     CheckSqlName(ATable);
     for (const auto& c : AColumns)
         CheckSqlName(c);

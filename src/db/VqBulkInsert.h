@@ -1,10 +1,11 @@
 #pragma once
 
+#include "VqSQLDatabase.h"
+
 #include <QStringList>
 #include <QVariantList>
 #include <memory>
 
-class TVqSQLDatabase;
 class TVqSqliteQuery;
 
 // Writes many rows into one table fast, inside the caller's transaction: on SQLite one compiled
@@ -28,6 +29,8 @@ private:
     void CopyPending();
 
     TVqSQLDatabase& FDatabase;
+    // The compiled SQLite statement belongs to the session it was compiled on.
+    TVqSessionHold FHold;
     QString FTable;
     QStringList FColumns;
     std::unique_ptr<TVqSqliteQuery> FSqlite;

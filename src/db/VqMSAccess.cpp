@@ -53,19 +53,26 @@ TVqCustomMSDataSet::TVqCustomMSDataSet(QObject* AOwner) : TVqDataSet(AOwner) {}
 TVqCustomMSDataSet::~TVqCustomMSDataSet() {
     // A dataset freed while editing gives its lock back.
     ReleaseRecordLock();
+    if (FConnection)
+        FConnection->RemoveDataSet(this);
 }
 
 void TVqCustomMSDataSet::SetConnection(TVqSQLDatabase* AValue) {
     if (FConnection == AValue)
         return;
     Close();
-    if (FConnection)
+    if (FConnection) {
         disconnect(FConnection, nullptr, this, nullptr);
+        FConnection->RemoveDataSet(this);
+    }
     FConnection = AValue;
     StatementChanged();
-    if (AValue)
+    if (AValue) {
+        // An open dataset keeps the connection from giving its session back.
+        AValue->AddDataSet(this);
         connect(AValue, &TVqSQLDatabase::SessionClosed, this,
                 &TVqCustomMSDataSet::StatementChanged);
+    }
 }
 
 void TVqCustomMSDataSet::StatementChanged() {

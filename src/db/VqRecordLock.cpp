@@ -40,7 +40,10 @@ QHash<QString, std::weak_ptr<TVqRecordLockStore>>& stores() {
 }
 
 // PostgreSQL: a session-level advisory lock on a 64-bit hash of the name is the test-and-set
-// and ends with the session; the RecordLocks row only tells others who holds it.
+// and ends with the session; the RecordLocks row only tells others who holds it. The session
+// may be the one the process's data connections share: those never run a transaction on it
+// (a transaction takes a session of its own), and no other statement of theirs touches
+// advisory locks.
 class TPgLockStore final : public TVqRecordLockStore {
 public:
     using TVqRecordLockStore::TVqRecordLockStore;
@@ -202,6 +205,10 @@ QString TVqRecordLockStore::Acquire(const QString& ATableName, const QString& AU
                            QDateTime::currentDateTime()};
     if (!TryAcquire(lockName, me))
         RaiseHeld(lockName, ATableName, AUniqueKey);
+    // A PostgreSQL lock lives as long as the session that took it: the session stays while
+    // any lock is held.
+    if (FHeld.isEmpty())
+        FSession->HoldSession();
     FHeld.insert(lockName);
     return lockName;
 }
@@ -214,6 +221,8 @@ void TVqRecordLockStore::Release(const QString& ALockName) noexcept {
     } catch (...) {
         // The session that held the lock is gone, and with it the lock.
     }
+    if (FHeld.isEmpty())
+        FSession->ReleaseSessionHold();
 }
 
 std::optional<TVqLockHolder> TVqRecordLockStore::ReadHolder(const QString& ALockName) {

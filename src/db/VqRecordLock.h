@@ -44,8 +44,8 @@ private:
 // Pessimistic row locks shared by every program that edits the site. A lock names one row
 // (database, table, UniqueKey); taking it is an atomic test-and-set that fails while anyone
 // else holds it, and a lock never outlives the process that holds it. Locks are taken on a
-// session of their own, so a data transaction that fails or rolls back neither undoes nor
-// blocks them. One store serves every connection of a process to the same site.
+// session where no data transaction runs, so a transaction that fails or rolls back neither
+// undoes nor blocks them. One store serves every connection of a process to the same site.
 class TVqRecordLockStore {
 public:
     static std::shared_ptr<TVqRecordLockStore> ForSite(const QString& AConnectString,

@@ -2,16 +2,38 @@
 
 #include "VqErrors.h"
 #include "VqMSAccess.h"
+#include "VqPgQuery.h"
 #include "VqRecordLock.h"
 #include "VqSqlStatement.h"
+#include "VqSystemInfo.h"
 
 #include <QAtomicInteger>
+#include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QFileInfo>
+#include <QHash>
+#include <QPointer>
 #include <QRegularExpression>
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QThread>
+#include <QTimer>
+#include <atomic>
 #include <climits>
+#include <libpq-fe.h>
+
+// One server session and the connections of its thread that use it.
+struct TVqSession {
+    QString Key;
+    QString ConnectionName;
+    QSqlDatabase Db;
+    QList<TVqSQLDatabase*> Users;
+    // The user whose transaction is open on the session; it is then that user's alone.
+    TVqSQLDatabase* Exclusive = nullptr;
+    // Table columns, read once per session.
+    QHash<QString, QSqlRecord> TableRecords;
+};
 
 namespace {
 QList<std::pair<TVqEngine, TVqSQLDatabase::TConnectionSetup>>& connectionSetups() {
@@ -22,6 +44,76 @@ QList<std::pair<TVqEngine, TVqSQLDatabase::TConnectionSetup>>& connectionSetups(
 QString nextConnectionName() {
     static QAtomicInteger<quint64> counter;
     return QStringLiteral("VqSQLDatabase-%1").arg(++counter);
+}
+
+// The sessions of one thread: a session belongs to the thread that opened it, so connections
+// share sessions only with connections of their own thread. Kept to the end of the process
+// (a few bytes per thread), so that nothing touches the database drivers while the process
+// exits: sessions still open then end with it.
+struct TSessionPool {
+    QList<std::shared_ptr<TVqSession>> Sessions;
+    QPointer<QTimer> IdleTimer;
+    QElapsedTimer Clock;
+};
+
+TSessionPool& pool() {
+    thread_local TSessionPool* const sessions = [] {
+        auto* p = new TSessionPool;
+        p->Clock.start();
+        return p;
+    }();
+    return *sessions;
+}
+
+std::atomic<int> idleTimeoutMs{60000};
+
+// Whether a session can take another user: open, and on PostgreSQL not known to be broken.
+bool usable(const TVqSession& ASession) {
+    if (!ASession.Db.isOpen())
+        return false;
+    if (ASession.Db.driverName() != u"QPSQL")
+        return true;
+    return PQstatus(PgConnection(ASession.Db)) == CONNECTION_OK;
+}
+
+void closeSession(const std::shared_ptr<TVqSession>& ASession) {
+    pool().Sessions.removeOne(ASession);
+    ASession->TableRecords.clear();
+    ASession->Db.close();
+    ASession->Db = QSqlDatabase();
+    QSqlDatabase::removeDatabase(ASession->ConnectionName);
+}
+
+// Gives idle sessions back while the application's event loop runs, but not while a modal
+// window runs its own: the work in it may still rely on them.
+void startIdleTimer() {
+    TSessionPool& p = pool();
+    if (p.IdleTimer) {
+        if (!p.IdleTimer->isActive())
+            p.IdleTimer->start();
+        return;
+    }
+    QCoreApplication* app = QCoreApplication::instance();
+    if (!app || QThread::currentThread() != app->thread())
+        return;
+    p.IdleTimer = new QTimer(app);
+    p.IdleTimer->setInterval(std::max(1000, idleTimeoutMs / 2));
+    QObject::connect(p.IdleTimer, &QTimer::timeout, [] {
+        if (QThread::currentThread()->loopLevel() <= 1)
+            TVqSQLDatabase::ReleaseIdleSessions(idleTimeoutMs);
+        if (pool().Sessions.isEmpty() && pool().IdleTimer)
+            pool().IdleTimer->stop();
+    });
+    p.IdleTimer->start();
+}
+
+// A value for libpq's connection options: quoted, with quotes and backslashes escaped. Qt
+// turns ";" in the options into blanks, so the value must not have one.
+QString connectOptionValue(QString AValue) {
+    AValue.remove(u';');
+    AValue.replace(u'\\', QStringLiteral("\\\\"));
+    AValue.replace(u'\'', QStringLiteral("\\'"));
+    return QLatin1Char('\'') + AValue + QLatin1Char('\'');
 }
 } // namespace
 
@@ -49,6 +141,8 @@ TVqConnectionParams TVqConnectionParams::Parse(const QString& AConnectString,
             p.User = value;
         else if (name == u"password")
             p.Password = value;
+        else if (name == u"application name")
+            p.ApplicationName = value;
     }
     if (provider.compare(u"SQLite", Qt::CaseInsensitive) == 0)
         p.Engine = TVqEngine::SQLite;
@@ -72,12 +166,10 @@ QString TVqConnectionParams::ServerText() const {
         .arg(Database);
 }
 
-TVqSQLDatabase::TVqSQLDatabase(QObject* AOwner)
-    : QObject(AOwner), FConnectionName(nextConnectionName()) {}
+TVqSQLDatabase::TVqSQLDatabase(QObject* AOwner) : QObject(AOwner) {}
 
 TVqSQLDatabase::~TVqSQLDatabase() {
-    Disconnect();
-    QSqlDatabase::removeDatabase(FConnectionName);
+    Detach();
 }
 
 void TVqSQLDatabase::SetProgramName(const QString& AValue) {
@@ -152,36 +244,63 @@ void TVqSQLDatabase::RaiseConnectError(const TVqConnectionParams& AParams,
                              .arg(FProgramName, AParams.ServerText(), reason));
 }
 
+QString TVqSQLDatabase::SessionKey() const {
+    // The lock timeout is a setting of the session, so connections that differ in it cannot
+    // share one.
+    return QString::number(FOptions.DefaultLockTimeout) + u'|' + FConnectString;
+}
+
 void TVqSQLDatabase::Connect() {
     ResolveConnectString();
-    if (Connected())
-        Disconnect();
+    Detach();
     if (FConnectString.isEmpty())
         throw EDatabaseError(
             QStringLiteral("Cannot connect program \"%1\": no connection information.")
                 .arg(FProgramName));
+    Attach();
+}
+
+void TVqSQLDatabase::Attach() {
+    const QString key = SessionKey();
+    for (const auto& session : pool().Sessions)
+        if (session->Key == key && !session->Exclusive && usable(*session)) {
+            session->Users.append(this);
+            FSession = session;
+            Touch();
+            return;
+        }
+    OpenSession();
+}
+
+void TVqSQLDatabase::OpenSession() {
     const TVqConnectionParams p = Params();
+    const QString connectionName = nextConnectionName();
     QSqlDatabase db;
     if (p.Engine == TVqEngine::SQLite) {
         if (!FOptions.CreateIfMissing && !QFileInfo::exists(p.DataSource))
             RaiseConnectError(p, QStringLiteral("the database file does not exist."));
-        db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), FConnectionName);
+        db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connectionName);
         db.setDatabaseName(p.DataSource);
         const int timeout = FOptions.DefaultLockTimeout < 0 ? INT_MAX : FOptions.DefaultLockTimeout;
         db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(timeout));
     } else {
-        db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), FConnectionName);
+        db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), connectionName);
         db.setHostName(p.Host);
         db.setPort(p.Port);
         db.setDatabaseName(p.Database);
         db.setUserName(p.User);
         db.setPassword(p.Password);
-        db.setConnectOptions(QStringLiteral("connect_timeout=10"));
+        // The name the server lists the session under, so an administrator can tell whose
+        // sessions are whose.
+        const QString application =
+            p.ApplicationName.isEmpty() ? ProgramFileName() : p.ApplicationName;
+        db.setConnectOptions(QStringLiteral("connect_timeout=10;application_name=") +
+                             connectOptionValue(application));
     }
     if (!db.open()) {
         const QString reason = SqlErrorText(db.lastError());
         db = QSqlDatabase();
-        QSqlDatabase::removeDatabase(FConnectionName);
+        QSqlDatabase::removeDatabase(connectionName);
         RaiseConnectError(p, reason);
     }
     const QStringList pragmas =
@@ -196,46 +315,111 @@ void TVqSQLDatabase::Connect() {
                   FOptions.DefaultLockTimeout < 0
                       ? QStringLiteral("SET lock_timeout = 0")
                       : QStringLiteral("SET lock_timeout = %1").arg(FOptions.DefaultLockTimeout)};
-    FDb = db;
-    for (const auto& statement : pragmas) {
-        QSqlQuery q(db);
-        if (!q.exec(statement)) {
-            const QString reason = SqlErrorText(q.lastError());
-            q = QSqlQuery();
-            db = QSqlDatabase();
-            Disconnect();
-            RaiseConnectError(p, reason);
+    auto session = std::make_shared<TVqSession>();
+    session->Key = SessionKey();
+    session->ConnectionName = connectionName;
+    session->Db = db;
+    db = QSqlDatabase();
+    session->Users.append(this);
+    pool().Sessions.append(session);
+    FSession = session;
+    Touch();
+    startIdleTimer();
+    try {
+        for (const auto& statement : pragmas) {
+            QSqlQuery q(session->Db);
+            if (!q.exec(statement))
+                RaiseConnectError(p, SqlErrorText(q.lastError()));
         }
+        for (const auto& [engine, setup] : connectionSetups())
+            if (engine == p.Engine)
+                setup(*this);
+    } catch (...) {
+        // A session without its settings and functions is nobody's to use.
+        Detach();
+        throw;
     }
-    for (const auto& [engine, setup] : connectionSetups())
-        if (engine == p.Engine)
-            setup(*this);
 }
 
-void TVqSQLDatabase::Disconnect() {
-    if (!FDb.isValid())
+void TVqSQLDatabase::Detach() {
+    if (!FSession)
         return;
     // Statements prepared on the session go before it does.
     emit SessionClosed();
-    FDb.close();
-    FDb = QSqlDatabase();
-    QSqlDatabase::removeDatabase(FConnectionName);
+    const std::shared_ptr<TVqSession> session = std::move(FSession);
+    FSession.reset();
     FInTransaction = false;
-    FTableRecords.clear();
+    session->Users.removeOne(this);
+    if (session->Exclusive == this)
+        session->Exclusive = nullptr;
+    if (session->Users.isEmpty())
+        closeSession(session);
+}
+
+void TVqSQLDatabase::Disconnect() {
+    Detach();
 }
 
 bool TVqSQLDatabase::Connected() const {
-    return FDb.isOpen();
+    return FSession && FSession->Db.isOpen();
 }
 
 void TVqSQLDatabase::EnsureConnected() {
     if (!Connected())
         Connect();
+    Touch();
 }
 
 QSqlDatabase TVqSQLDatabase::Handle() {
     EnsureConnected();
-    return FDb;
+    return FSession->Db;
+}
+
+void TVqSQLDatabase::Touch() {
+    FLastUse = pool().Clock.elapsed();
+}
+
+void TVqSQLDatabase::HoldSession() {
+    ++FHolds;
+}
+
+void TVqSQLDatabase::ReleaseSessionHold() {
+    if (FHolds > 0)
+        --FHolds;
+}
+
+bool TVqSQLDatabase::Idle(qint64 AIdleMs) const {
+    if (!FSession || FInTransaction || FHolds > 0 || pool().Clock.elapsed() - FLastUse < AIdleMs)
+        return false;
+    for (const TVqDataSet* dataSet : FDataSets)
+        if (dataSet->Active())
+            return false;
+    return true;
+}
+
+int TVqSQLDatabase::ReleaseIdleSessions(int AIdleMs) {
+    QList<QPointer<TVqSQLDatabase>> idle;
+    for (const auto& session : pool().Sessions)
+        for (TVqSQLDatabase* user : session->Users)
+            if (user->Idle(AIdleMs))
+                idle.append(user);
+    int released = 0;
+    for (const auto& user : idle)
+        if (user) {
+            user->Detach();
+            ++released;
+        }
+    return released;
+}
+
+void TVqSQLDatabase::SetIdleSessionTimeout(int AMs) {
+    idleTimeoutMs = AMs;
+    if (TSessionPool& p = pool(); p.IdleTimer)
+        p.IdleTimer->setInterval(std::max(1000, AMs / 2));
+}
+
+int TVqSQLDatabase::OpenSessionCount() {
+    return int(pool().Sessions.size());
 }
 
 void TVqSQLDatabase::RunTransactionStatement(const char* AStatement) {
@@ -247,23 +431,57 @@ void TVqSQLDatabase::RunTransactionStatement(const char* AStatement) {
 void TVqSQLDatabase::StartTransaction() {
     if (FInTransaction)
         throw EDatabaseError(QStringLiteral("A transaction is already active."));
-    // SQLite: take the write lock at the start, so two writers never deadlock on an upgrade.
-    RunTransactionStatement(Engine() == TVqEngine::SQLite ? "BEGIN IMMEDIATE" : "BEGIN");
+    EnsureConnected();
+    if (FSession->Users.size() > 1) {
+        // Others use this session: the transaction gets one of its own, so their statements
+        // stay outside it and see its changes only once they are committed.
+        Detach();
+        OpenSession();
+    }
+    FSession->Exclusive = this;
+    try {
+        // SQLite: take the write lock at the start, so two writers never deadlock on an upgrade.
+        RunTransactionStatement(Engine() == TVqEngine::SQLite ? "BEGIN IMMEDIATE" : "BEGIN");
+    } catch (...) {
+        TransactionEnded();
+        throw;
+    }
     FInTransaction = true;
+}
+
+void TVqSQLDatabase::TransactionEnded() {
+    FInTransaction = false;
+    if (!FSession)
+        return;
+    FSession->Exclusive = nullptr;
+    // Others took a session of their own meanwhile: join them again, and this one closes.
+    for (const auto& session : pool().Sessions)
+        if (session != FSession && session->Key == FSession->Key && !session->Exclusive &&
+            usable(*session)) {
+            Detach();
+            Attach();
+            return;
+        }
 }
 
 void TVqSQLDatabase::Commit() {
     if (!FInTransaction)
         throw EDatabaseError(QStringLiteral("No transaction is active."));
     RunTransactionStatement("COMMIT");
-    FInTransaction = false;
+    TransactionEnded();
 }
 
 void TVqSQLDatabase::Rollback() {
     if (!FInTransaction)
         return;
     FInTransaction = false;
-    RunTransactionStatement("ROLLBACK");
+    try {
+        RunTransactionStatement("ROLLBACK");
+    } catch (...) {
+        TransactionEnded();
+        throw;
+    }
+    TransactionEnded();
 }
 
 TVqMSQuery* TVqSQLDatabase::CreateDataSet(QObject* AOwner) {
@@ -277,7 +495,7 @@ void TVqSQLDatabase::ExecNative(const QString& ASql) {
     if (!q.exec(ASql))
         throw EDatabaseError(SqlErrorText(q.lastError()));
     // Statements run this way change tables; their columns are read again when asked for.
-    FTableRecords.clear();
+    FSession->TableRecords.clear();
 }
 
 QSqlQuery TVqSQLDatabase::RunSql(const QString& ASql, const QVariantList& AValues) {
@@ -288,20 +506,22 @@ QSqlQuery TVqSQLDatabase::RunSql(const QString& ASql, const QVariantList& AValue
     ExecSqlText(*this, q, PrepareSqlText(Dialect(), ASql), AValues);
     static const QRegularExpression ddl(QStringLiteral("^\\s*(ALTER|CREATE|DROP)\\b"),
                                         QRegularExpression::CaseInsensitiveOption);
-    if (ddl.match(ASql).hasMatch())
-        FTableRecords.clear();
+    if (ddl.match(ASql).hasMatch() && FSession)
+        FSession->TableRecords.clear();
     return q;
 }
 
 QSqlRecord TVqSQLDatabase::TableRecord(const QString& ATableName) {
     const QString key = ATableName.toLower();
-    auto it = FTableRecords.find(key);
-    if (it != FTableRecords.end())
+    const QSqlDatabase db = Handle();
+    auto& records = FSession->TableRecords;
+    auto it = records.find(key);
+    if (it != records.end())
         return *it;
-    const QSqlRecord record = Handle().record(Engine() == TVqEngine::PostgreSQL ? key : ATableName);
+    const QSqlRecord record = db.record(Engine() == TVqEngine::PostgreSQL ? key : ATableName);
     // A table not there yet may be created later in the session; only found ones are kept.
     if (!record.isEmpty())
-        FTableRecords.insert(key, record);
+        records.insert(key, record);
     return record;
 }
 

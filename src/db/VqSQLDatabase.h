@@ -3,7 +3,6 @@
 #include "VqProgramConfig.h"
 #include "VqSqlDialect.h"
 
-#include <QHash>
 #include <QObject>
 #include <QSqlDatabase>
 #include <QSqlQuery>
@@ -12,8 +11,10 @@
 #include <functional>
 #include <memory>
 
+class TVqDataSet;
 class TVqMSQuery;
 class TVqRecordLockStore;
+struct TVqSession;
 
 struct TVqSQLDatabaseOptions {
     // Milliseconds a statement waits for locks held by other connections; -1 waits without limit.
@@ -31,6 +32,7 @@ struct TVqConnectionParams {
     QString Database; // PostgreSQL database (Initial Catalog)
     QString User;
     QString Password;
+    QString ApplicationName; // how the server lists the session ("Application Name")
 
     // Raises EDatabaseError naming the program when the provider is missing or unknown.
     static TVqConnectionParams Parse(const QString& AConnectString, const QString& AProgramName);
@@ -41,6 +43,14 @@ struct TVqConnectionParams {
 // One database connection of a data module. It carries a program name whose connection string
 // its configuration component supplies, looked up again at every connect. The session is opened
 // on first use, not at creation.
+//
+// Server sessions are shared: the connections of a thread whose resolved connection strings
+// (and lock timeouts) are equal use one session, so a workstation holds one session per
+// database rather than one per connection. A connection that starts a transaction has a session
+// to itself until the transaction ends, so the others' statements neither join the transaction
+// nor see its changes early. A connection whose datasets are closed, that has no transaction and
+// has not been used for a while gives its session back (ReleaseIdleSessions); the session closes
+// when its last connection has given it back, and is opened again on next use.
 class TVqSQLDatabase : public QObject {
     Q_OBJECT
 public:
@@ -58,11 +68,13 @@ public:
     QString HelpFilePath() const;
     QString LogFilePath() const;
 
-    // Resolves the connection string and opens the session.
+    // Resolves the connection string and takes a session: the one shared by connections with
+    // the same string, or a new one.
     void Connect();
+    // Gives the session back; it closes when no other connection of the thread uses it.
     void Disconnect();
     bool Connected() const;
-    // Opens the session when it is not open yet.
+    // Takes a session when the connection has none.
     void EnsureConnected();
 
     // Engine, dialect and database name of the present connection string (no session needed).
@@ -99,28 +111,73 @@ public:
     using TConnectionSetup = std::function<void(TVqSQLDatabase&)>;
     static void AddConnectionSetup(TVqEngine AEngine, TConnectionSetup ASetup);
 
+    // Keeps the session while something outside a statement relies on it (a record lock taken
+    // on it, a statement prepared on it and run later); counted, so holds nest.
+    void HoldSession();
+    void ReleaseSessionHold();
+
+    // Gives back the sessions of this thread's connections that have been idle for at least
+    // AIdleMs: no open dataset, no transaction, no hold. Returns how many connections gave
+    // theirs back. In the application's thread this happens on its own every so often while
+    // its event loop runs (SetIdleSessionTimeout).
+    static int ReleaseIdleSessions(int AIdleMs);
+    // How long a connection stays unused before it gives its session back; 60 s by default.
+    static void SetIdleSessionTimeout(int AMs);
+    // The server sessions this thread holds now.
+    static int OpenSessionCount();
+
 signals:
-    // The session was closed: statements prepared on it are gone.
+    // The connection gave its session back or moved to another one: statements prepared on
+    // the old one are no longer this connection's.
     void SessionClosed();
 
 private:
+    friend class TVqCustomMSDataSet;
+    void AddDataSet(TVqDataSet* ADataSet) { FDataSets.append(ADataSet); }
+    void RemoveDataSet(TVqDataSet* ADataSet) { FDataSets.removeOne(ADataSet); }
+
     void ResolveConnectString();
     const TVqConnectionParams& Params() const;
     [[noreturn]] void RaiseConnectError(const TVqConnectionParams& AParams,
                                         const QString& AReason) const;
     void RunTransactionStatement(const char* AStatement);
+    // The key under which connections share a session.
+    QString SessionKey() const;
+    // Joins the shared session of this connection's key, or opens one.
+    void Attach();
+    // Opens a new session for this connection alone to join.
+    void OpenSession();
+    void Detach();
+    void TransactionEnded();
+    bool Idle(qint64 AIdleMs) const;
+    void Touch();
 
     QString FProgramName;
     IVqProgramConfig* FVqConfigInfo = nullptr;
     QString FConnectString;
     TVqSQLDatabaseOptions FOptions;
-    QString FConnectionName;
-    QSqlDatabase FDb;
+    std::shared_ptr<TVqSession> FSession;
     bool FInTransaction = false;
+    int FHolds = 0;
+    qint64 FLastUse = 0;
+    QList<TVqDataSet*> FDataSets;
     mutable std::unique_ptr<TVqConnectionParams> FParams;
     mutable std::unique_ptr<TVqSqlDialect> FDialect;
-    QHash<QString, QSqlRecord> FTableRecords;
     std::shared_ptr<TVqRecordLockStore> FLockStore;
+};
+
+// Holds a connection's session for the lifetime of the object (HoldSession).
+class TVqSessionHold {
+public:
+    explicit TVqSessionHold(TVqSQLDatabase& ADatabase) : FDatabase(ADatabase) {
+        FDatabase.HoldSession();
+    }
+    ~TVqSessionHold() { FDatabase.ReleaseSessionHold(); }
+    TVqSessionHold(const TVqSessionHold&) = delete;
+    TVqSessionHold& operator=(const TVqSessionHold&) = delete;
+
+private:
+    TVqSQLDatabase& FDatabase;
 };
 
 // Rolls the transaction back unless Commit was called: every path out of a unit of work either

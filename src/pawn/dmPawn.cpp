@@ -17,6 +17,12 @@ const QString RegisteredShops =
     QStringLiteral("FROM CFG.dbo.IMPCFGBUSINESS Business LEFT JOIN MBI.dbo.MBI MBI ON "
                    "MBI.ORSKBID = Business.MBINo");
 
+// The hit list's condition line: unarchived hits, or all of them. Archived hits pile up with
+// the years, so they are left on the server unless asked for.
+const QString UnarchivedHits = QStringLiteral("WHERE ARCHIVE IS NULL");
+const QString AllHits = QStringLiteral("WHERE 1=1");
+constexpr int HitConditionLine = 2;
+
 const struct {
     const char* Field;
     const char* Label;
@@ -83,7 +89,8 @@ void TdtmPawn::setUpDataSets() {
         {tblPawnHitRep, "tblPawnHitRep", &dsPawnHitRep, "dsPawnHitRep", dbPawn,
          QStringLiteral("SELECT ARCHIVE, [DATE], [TIME], DESCRIPT, HITSTATUS, HITSTATUS - 108001 "
                         "AS STATUS_INDEX, HITTEXT, UNIQUEKEY, PROPERTYKEY, REPORTNO, OFFPROPKEY, "
-                        "PAWNREPNO\nFROM PAWN_HIT (readuncommitted)")},
+                        "PAWNREPNO\nFROM PAWN_HIT (readuncommitted)\n%1")
+             .arg(UnarchivedHits)},
         {qryHitStatus, "qryHitStatus", &dsHitStatus, "dsHitStatus", dbCfg,
          QStringLiteral("SELECT ID, choiceid, LongDescr, choiceid - 108001 AS status_index, "
                         "priority, CAST(choiceid AS VARCHAR(10)) AS hitstatus\nFROM cfgchoices "
@@ -157,10 +164,19 @@ void TdtmPawn::DataModuleCreate() {
     SetOrder(tblPawnUsr, QStringLiteral("USERNAME"));
     SetOrder(tblPawnHitRep, QStringLiteral("[Date] ASC, [Time] ASC"));
     SetOrder(tblPawn, QStringLiteral("PAWNTICKNO"));
-    for (TVqMSQuery* q : {&tblPawnUsr, &tblCfgPropertyType, &qryHitStatus, &tblPawnHitRep})
+    // The hit list is read when the hit tab is first shown.
+    for (TVqMSQuery* q : {&tblPawnUsr, &tblCfgPropertyType, &qryHitStatus})
         q->Open();
-    tblPawnHitRep.SetFilter(QStringLiteral("archive = null"));
-    tblPawnHitRep.SetFiltered(true);
+}
+
+void TdtmPawn::SetHitsShowArchived(bool AValue) {
+    if (AValue == FHitsShowArchived)
+        return;
+    FHitsShowArchived = AValue;
+    const bool wasActive = tblPawnHitRep.Active();
+    tblPawnHitRep.SetSQLLine(HitConditionLine, AValue ? AllHits : UnarchivedHits);
+    if (wasActive)
+        tblPawnHitRep.Open();
 }
 
 void TdtmPawn::tblPawnAfterScroll() {

@@ -33,6 +33,12 @@ public:
     // open query runs again.
     static void SetOrder(TVqMSQuery& AQuery, const QString& AOrderBy);
 
+    // The hit list (tblPawnHitRep) holds unarchived hits, or all hits while archived ones are
+    // shown; an open list is read again when this changes. The list is not opened here: the
+    // window opens it when the hit tab is first shown.
+    bool HitsShowArchived() const { return FHitsShowArchived; }
+    void SetHitsShowArchived(bool AValue);
+
     TVqConfigInfo VqConfigInfo;
     TVqSQLDatabase dbPawn;
     TVqSQLDatabase dbCfg;
@@ -66,6 +72,8 @@ private:
     void setUpDataSets();
     void DataModuleCreate();
     void tblPawnAfterScroll();
+
+    bool FHitsShowArchived = false;
 };
 
 inline TdtmPawn* dtmPawn() {

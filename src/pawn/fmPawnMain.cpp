@@ -414,6 +414,9 @@ void TfrmPawnMain::updateCaption() {
 void TfrmPawnMain::pcPawnChange(int AIndex) {
     QWidget* page = pcPawn->widget(AIndex);
     if (page == tsHits) {
+        // Hits are read when the tab is first shown, not at start-up: many users never look.
+        if (TdtmPawn* pawn = dtmPawn(); pawn && !pawn->tblPawnHitRep.Active())
+            pawn->tblPawnHitRep.Open();
         ShowMenuItems(QStringLiteral("PAWNHIT"));
         FHitReportAgencyName = GetAgencyValue(QStringLiteral("NAME")).trimmed();
     } else if (page == tsSearch) {

@@ -76,6 +76,26 @@ TEST(Program, ShuttingDownEndsTheServerSession) {
             .isNull());
 }
 
+// However many connections the modules declare, a signed-in workstation that is left alone
+// holds few server sessions: connections to the same database share one.
+TEST(Program, AnIdleSignedInWorkstationHoldsAtMostFourSessions) {
+    TSeededSite site(5, true);
+    TScriptedPrompts prompts;
+    TPawnProgram program;
+    program.Start();
+    QSignalSpy ready(program.MainWindow(), &TfrmPawnMain::Ready);
+    ASSERT_TRUE(ready.wait(10000));
+    ASSERT_TRUE(program.MainWindow()->isVisible());
+    // The test's own connection to the site is counted too: it shares the program's session.
+    const int held = TVqSQLDatabase::OpenSessionCount();
+    ::testing::Test::RecordProperty("sessions", held);
+    EXPECT_GE(held, 1);
+    EXPECT_LE(held, 4);
+    if (site.Engine() == TVqEngine::PostgreSQL) {
+        EXPECT_EQ(site.ServerSessions(ProgramFileName()), held);
+    }
+}
+
 // Start-up stops at the step that cannot go on, with a message that names the program and the
 // server but never the password.
 TEST(Program, AnUnreachableDatabaseStopsStartUp) {

@@ -1,5 +1,6 @@
 #include "TestSite.h"
 
+#include "VqDBLib.h"
 #include "VqSchema.h"
 #include "VqSchemaManager.h"
 #include "VqServerFunctions.h"
@@ -99,4 +100,17 @@ TVqSQLDatabase& TTestSite::Db() {
 
 void TTestSite::Exec(const QString& ASql) {
     FDb->ExecSQL(ASql);
+}
+
+int TTestSite::ServerSessions(const QString& AApplicationName) {
+    if (FEngine != TVqEngine::PostgreSQL)
+        throw std::runtime_error("only a PostgreSQL server lists its sessions");
+    // Its own name keeps the counting session apart from those it counts.
+    TVqSQLDatabase probe;
+    probe.SetConnectString(FConnectString + QStringLiteral(";Application Name=pawn-test-probe"));
+    return QueryScalar(probe,
+                       QStringLiteral("SELECT COUNT(*) FROM pg_stat_activity WHERE datname = "
+                                      "current_database() AND application_name = :name"),
+                       {AApplicationName})
+        .toInt();
 }

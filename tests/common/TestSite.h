@@ -28,6 +28,9 @@ public:
     void Exec(const QString& ASql);
     // Turns the site into a complete one of the current schema.
     void CreateSchema();
+    // PostgreSQL: the server sessions on the site's database that carry the application name
+    // (as pg_stat_activity lists them), counted from a session of the test's own.
+    int ServerSessions(const QString& AApplicationName);
 
 private:
     TVqEngine FEngine;

@@ -75,6 +75,22 @@ TEST_F(ConfigInfo, ConnectionsFollowTheirProgramRow) {
     EXPECT_THROW(unknown.Connect(), EDatabaseError);
 }
 
+// Every connection resolves its string through ConnectLib, so the table is read once per
+// configuration database and kept for the run: a change shows only after it is forgotten.
+TEST_F(ConfigInfo, ConnectLibIsReadOncePerConfigurationDatabase) {
+    auto config = Config();
+    EXPECT_EQ(config->GetHelpPath("cfg"), "/cfg/help");
+    Site.Db().ExecSQL("UPDATE ConnectLib SET HelpFile = '/changed' WHERE ProgramID = 'CFG'");
+    EXPECT_EQ(Config()->GetHelpPath("CFG"), "/cfg/help");
+    EXPECT_EQ(config->GetConnectString("Broken"), "Provider=SQLite;Data Source=/nowhere/x.db");
+    // Reading it costs no session that outlives the read.
+    Site.Db().Disconnect();
+    EXPECT_EQ(TVqSQLDatabase::OpenSessionCount(), 0);
+    TVqConfigInfo::ForgetConnectLib();
+    EXPECT_EQ(config->GetHelpPath("CFG"), "/changed");
+    EXPECT_EQ(TVqSQLDatabase::OpenSessionCount(), 0);
+}
+
 TEST_F(ConfigInfo, UnreachableConfigurationDatabaseIsAnError) {
     QFile ini(IniFile);
     ASSERT_TRUE(ini.open(QIODevice::WriteOnly));

@@ -102,6 +102,49 @@ TEST_F(RecordLock, LocksStandApartFromTheDataSession) {
     EXPECT_FALSE(TryLock(*theirs, "I1").has_value());
 }
 
+// What another program gets when it tries to edit the row: its error, or "LOCKED" when it
+// could take the lock (it then lets go at once).
+QString OtherProgramEdits(const QString& AConnectString, const QString& AKey) {
+    QProcess other;
+    other.start(LOCK_HOLDER_PATH, {AConnectString, "ITEMS", AKey});
+    other.closeWriteChannel();
+    other.waitForFinished(30000);
+    return QString::fromUtf8(other.readAllStandardOutput() + other.readAllStandardError())
+        .trimmed();
+}
+
+// On PostgreSQL the lock lives in the session that the process's connections share; neither
+// their giving it back nor a transaction of theirs that fails lets another program in.
+TEST_F(RecordLock, ALockOutlastsWhatTheConnectionsSharingItsSessionDo) {
+    auto mine = Site.Connect(), theirs = Site.Connect();
+    Site.Exec("INSERT INTO TICKETS VALUES ('T9', 'P-9', 'GREEN')");
+    auto q = Query(*mine, "SELECT * FROM ITEMS WHERE UniqueKey = 'I3'");
+    q->Open();
+    q->Edit();
+    // SQLite keeps its locks in a file of their own.
+    EXPECT_EQ(TVqSQLDatabase::OpenSessionCount(), Site.Engine() == TVqEngine::PostgreSQL ? 1 : 2);
+
+    theirs->StartTransaction();
+    theirs->ExecSQL("DELETE FROM TICKETS WHERE UniqueKey = 'T9'");
+    EXPECT_THROW(theirs->ExecSQL("INSERT INTO NO_SUCH_TABLE VALUES (1)"), EDatabaseError);
+    theirs->Rollback();
+    EXPECT_EQ(Scalar("SELECT COUNT(*) FROM TICKETS WHERE UniqueKey = 'T9'").toInt(), 1);
+    EXPECT_TRUE(OtherProgramEdits(Site.ConnectString(), "I3").contains("could not be granted"));
+
+    q->Close();
+    q->SetSQLText("SELECT * FROM ITEMS WHERE UniqueKey = 'I4'");
+    q->Open();
+    q->Edit();
+    for (TVqSQLDatabase* db : {mine.get(), theirs.get(), &Site.Db()})
+        db->Disconnect();
+    TVqSQLDatabase::ReleaseIdleSessions(0);
+    EXPECT_GE(TVqSQLDatabase::OpenSessionCount(), 1);
+    EXPECT_TRUE(OtherProgramEdits(Site.ConnectString(), "I4").contains("could not be granted"));
+    q->Cancel();
+    EXPECT_EQ(OtherProgramEdits(Site.ConnectString(), "I4"), "LOCKED");
+    EXPECT_EQ(OtherProgramEdits(Site.ConnectString(), "I3"), "LOCKED");
+}
+
 TEST_F(RecordLock, NoLockWithoutUniqueKeyOrWithLockingOff) {
     Site.Exec("CREATE TABLE NOKEY (ID INTEGER PRIMARY KEY, NAME VARCHAR(10))");
     Site.Exec("INSERT INTO NOKEY VALUES (1, 'A')");

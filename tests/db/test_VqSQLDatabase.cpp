@@ -4,7 +4,10 @@
 #include "VqErrors.h"
 #include "VqMSAccess.h"
 #include "VqProgramConfig.h"
+#include "VqSystemInfo.h"
 
+#include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <gtest/gtest.h>
 
 namespace {
@@ -106,5 +109,140 @@ TEST(Connection, RowsBeingReadSurviveOtherStatements) {
     }
     EXPECT_EQ(sum, 6);
     EXPECT_EQ(QueryScalar(db, "SELECT SUM(N) FROM T").toInt(), 60);
+}
+
+// The session a connection uses now.
+QString SessionOf(TVqSQLDatabase& ADb) {
+    return ADb.Handle().connectionName();
+}
+
+TEST(Connection, ConnectionsWithTheSameStringShareOneSession) {
+    TTestSite site;
+    auto pawn = site.Connect("PAWN"), cfg = site.Connect("CFG");
+    EXPECT_EQ(SessionOf(*pawn), SessionOf(site.Db()));
+    EXPECT_EQ(SessionOf(*cfg), SessionOf(site.Db()));
+    EXPECT_EQ(TVqSQLDatabase::OpenSessionCount(), 1);
+    // Another string, even one that differs only in the name the server shows, is another
+    // session.
+    TVqSQLDatabase named;
+    named.SetConnectString(site.ConnectString() + ";Application Name=pawn: it's named");
+    EXPECT_NE(SessionOf(named), SessionOf(site.Db()));
+    EXPECT_EQ(TVqSQLDatabase::OpenSessionCount(), 2);
+    if (site.Engine() == TVqEngine::PostgreSQL) {
+        const QString sql = "SELECT application_name FROM pg_stat_activity WHERE pid = "
+                            "pg_backend_pid()";
+        EXPECT_EQ(QueryScalar(*pawn, sql).toString(), ProgramFileName());
+        EXPECT_EQ(QueryScalar(named, sql).toString(), "pawn: it's named");
+        EXPECT_EQ(site.ServerSessions(ProgramFileName()), 1);
+    }
+
+    // A connection that gives its session back leaves it to the others; the last one closes it.
+    pawn->Disconnect();
+    EXPECT_FALSE(pawn->Connected());
+    EXPECT_TRUE(cfg->Connected());
+    EXPECT_EQ(QueryScalar(*cfg, "SELECT 40 + 2").toInt(), 42);
+    for (TVqSQLDatabase* db : {cfg.get(), &site.Db(), &named})
+        db->Disconnect();
+    EXPECT_EQ(TVqSQLDatabase::OpenSessionCount(), 0);
+    EXPECT_EQ(QueryScalar(*pawn, "SELECT 40 + 2").toInt(), 42);
+    EXPECT_EQ(TVqSQLDatabase::OpenSessionCount(), 1);
+}
+
+TEST(Connection, ATransactionHasASessionOfItsOwn) {
+    TTestSite site;
+    site.Exec("CREATE TABLE T (UniqueKey VARCHAR(22) PRIMARY KEY, N INTEGER)");
+    auto mine = site.Connect(), theirs = site.Connect();
+    const auto count = [&] { return QueryScalar(*theirs, "SELECT COUNT(*) FROM T").toInt(); };
+    const QString shared = SessionOf(*theirs);
+    ASSERT_EQ(SessionOf(*mine), shared);
+    struct Case {
+        const char* Key;
+        bool Commit;
+        int CountAfter;
+    } cases[] = {{"R", false, 0}, {"C", true, 1}};
+    for (const auto& c : cases) {
+        mine->StartTransaction();
+        EXPECT_NE(SessionOf(*mine), shared) << c.Key;
+        EXPECT_EQ(SessionOf(*theirs), shared) << c.Key;
+        mine->ExecSQL("INSERT INTO T VALUES (:k, 1)", {c.Key});
+        // The others are not in the transaction and do not see its row before the commit.
+        EXPECT_EQ(count(), 0) << c.Key;
+        EXPECT_FALSE(theirs->InTransaction());
+        if (c.Commit)
+            mine->Commit();
+        else
+            mine->Rollback();
+        EXPECT_EQ(count(), c.CountAfter) << c.Key;
+        // Back on the shared session.
+        EXPECT_EQ(SessionOf(*mine), shared) << c.Key;
+        EXPECT_EQ(TVqSQLDatabase::OpenSessionCount(), 1) << c.Key;
+    }
+
+    // Alone on its session, a connection keeps it for the transaction; one that needs a session
+    // meanwhile gets another, and they share again afterwards.
+    theirs->Disconnect();
+    site.Db().Disconnect();
+    const QString alone = SessionOf(*mine);
+    TVqTransaction t(*mine);
+    EXPECT_EQ(SessionOf(*mine), alone);
+    EXPECT_NE(SessionOf(*theirs), alone);
+    EXPECT_EQ(count(), 1);
+    t.Commit();
+    EXPECT_EQ(SessionOf(*mine), SessionOf(*theirs));
+    EXPECT_EQ(TVqSQLDatabase::OpenSessionCount(), 1);
+}
+
+TEST(Connection, IdleConnectionsGiveTheirSessionBack) {
+    TTestSite site;
+    site.Exec("CREATE TABLE T (UniqueKey VARCHAR(22) PRIMARY KEY, N INTEGER)");
+    site.Exec("INSERT INTO T VALUES ('A', 1), ('B', 2), ('C', 3)");
+    site.Db().Disconnect();
+    auto reading = site.Connect(), writing = site.Connect(), idle = site.Connect();
+    TVqMSQuery list;
+    list.SetConnection(reading.get());
+    list.SetSQLText("SELECT N FROM T WHERE N >= :n");
+    list.ParamByName("n").SetValue(2);
+    list.Open();
+    writing->StartTransaction();
+    EXPECT_EQ(QueryScalar(*idle, "SELECT COUNT(*) FROM T").toInt(), 3);
+
+    // Only a connection without open datasets, transaction or hold gives its session back,
+    // and only once it has been unused for the time asked.
+    EXPECT_EQ(TVqSQLDatabase::ReleaseIdleSessions(60000), 0);
+    EXPECT_EQ(TVqSQLDatabase::ReleaseIdleSessions(0), 1);
+    EXPECT_FALSE(idle->Connected());
+    EXPECT_TRUE(reading->Connected());
+    EXPECT_TRUE(writing->Connected());
+    {
+        TVqSessionHold hold(*idle);
+        idle->EnsureConnected();
+        EXPECT_EQ(TVqSQLDatabase::ReleaseIdleSessions(0), 0);
+    }
+    writing->Rollback();
+    list.Close();
+    EXPECT_EQ(TVqSQLDatabase::ReleaseIdleSessions(0), 3);
+    EXPECT_EQ(TVqSQLDatabase::OpenSessionCount(), 0);
+
+    // The next use opens a session again, also for a statement prepared before.
+    list.Open();
+    EXPECT_EQ(list.RecordCount(), 2);
+    EXPECT_TRUE(reading->Connected());
+    EXPECT_EQ(TVqSQLDatabase::OpenSessionCount(), 1);
+}
+
+// Nobody has to ask: while the event loop runs, idle connections give their sessions back.
+TEST(Connection, IdleSessionsGoBackWhileTheEventLoopRuns) {
+    TTestSite site;
+    TVqSQLDatabase::SetIdleSessionTimeout(200);
+    auto idle = site.Connect(), busy = site.Connect();
+    EXPECT_EQ(QueryScalar(*idle, "SELECT 40 + 2").toInt(), 42);
+    TVqTransaction t(*busy);
+    QDeadlineTimer deadline(10000);
+    while (idle->Connected() && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    TVqSQLDatabase::SetIdleSessionTimeout(60000);
+    EXPECT_FALSE(idle->Connected());
+    EXPECT_TRUE(busy->Connected());
+    t.Commit();
 }
 } // namespace

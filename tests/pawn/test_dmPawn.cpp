@@ -79,9 +79,10 @@ TEST_F(PawnModule, ListsOpenAtCreationInTheirOrder) {
     EXPECT_EQ(TVqFormatSettings::LongTimeFormat(), "hh:mm");
     for (TVqDataSet* d : {static_cast<TVqDataSet*>(&module.tblPawnUsr),
                           static_cast<TVqDataSet*>(&module.tblCfgPropertyType),
-                          static_cast<TVqDataSet*>(&module.qryHitStatus),
-                          static_cast<TVqDataSet*>(&module.tblPawnHitRep)})
+                          static_cast<TVqDataSet*>(&module.qryHitStatus)})
         EXPECT_TRUE(d->Active()) << d->objectName().toStdString();
+    // Hits are read when the hit tab is first shown.
+    EXPECT_FALSE(module.tblPawnHitRep.Active());
     EXPECT_EQ(module.tblPawnProp.GetOrderBy(), "PAWNTICKNO");
     EXPECT_EQ(module.tblPawnHitRep.GetOrderBy(), "[Date] ASC, [Time] ASC");
 
@@ -105,10 +106,23 @@ TEST_F(PawnModule, HitListHidesArchivedHits) {
     Hit("T1", item, TdtmPawn::HitPending);
     Hit("T1", item, TdtmPawn::HitConfirmed, "X");
     TdtmPawn module;
-    EXPECT_TRUE(module.tblPawnHitRep.Filtered());
+    module.tblPawnHitRep.Open();
+    EXPECT_FALSE(module.HitsShowArchived());
     EXPECT_EQ(module.tblPawnHitRep.RecordCount(), 1);
     EXPECT_EQ(module.tblPawnHitRep.FieldByName("STATUS_INDEX")->AsInteger(), 1);
-    module.tblPawnHitRep.SetFiltered(false);
+    // The archived hit is not read at all, not merely hidden.
+    EXPECT_FALSE(module.tblPawnHitRep.Filtered());
+    module.SetHitsShowArchived(true);
+    EXPECT_TRUE(module.tblPawnHitRep.Active());
+    EXPECT_EQ(module.tblPawnHitRep.RecordCount(), 2);
+    EXPECT_EQ(module.tblPawnHitRep.GetOrderBy(), "[Date] ASC, [Time] ASC");
+    module.SetHitsShowArchived(false);
+    EXPECT_EQ(module.tblPawnHitRep.RecordCount(), 1);
+    // A closed list stays closed and reads the chosen hits when it opens.
+    module.tblPawnHitRep.Close();
+    module.SetHitsShowArchived(true);
+    EXPECT_FALSE(module.tblPawnHitRep.Active());
+    module.tblPawnHitRep.Open();
     EXPECT_EQ(module.tblPawnHitRep.RecordCount(), 2);
 }
 

@@ -110,7 +110,14 @@ TEST_F(MainWindow, MenusFollowTheTabInFrontAndExitAsks) {
     TfrmPawnMain window;
     ASSERT_TRUE(window.FormShow());
     auto* tabs = window.findChild<QTabWidget*>("pcPawn");
+    // Hits are read when their tab first comes forward: the unarchived ones.
+    EXPECT_FALSE(Pawn->tblPawnHitRep.Active());
     tabs->setCurrentWidget(window.findChild<QWidget*>("tsHits"));
+    ASSERT_TRUE(Pawn->tblPawnHitRep.Active());
+    EXPECT_EQ(
+        Pawn->tblPawnHitRep.RecordCount(),
+        QueryScalar(Site.Db(), "SELECT COUNT(*) FROM PAWN_HIT WHERE ARCHIVE IS NULL").toInt());
+    EXPECT_GT(Pawn->tblPawnHitRep.RecordCount(), 0);
     EXPECT_FALSE(MenuVisible(window, "mnuViewPawnRecords"));
     EXPECT_FALSE(MenuVisible(window, "mnuPawnOptions"));
     EXPECT_TRUE(MenuVisible(window, "mnuPawnHitOptions"));
