@@ -17,9 +17,14 @@ QWidget* CreateFieldEditor(const TIndexField& AField, QWidget* AParent) {
         editor = edit;
         break;
     }
-    case TIndexFieldKind::Date:
-        editor = new TVqDateEdit(AParent);
+    case TIndexFieldKind::Date: {
+        // The index's dates are birth dates, never in the future: two-digit years are read as
+        // the hundred years up to this one.
+        auto* box = new TVqDateEdit(AParent);
+        box->SetCenturyStart(QDate::currentDate().year() - 99);
+        editor = box;
         break;
+    }
     case TIndexFieldKind::Flag:
         editor = new QCheckBox(AParent);
         break;

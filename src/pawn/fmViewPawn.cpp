@@ -154,6 +154,8 @@ QGroupBox* TfrmViewPawn::createHeader() {
     form->addRow(QStringLiteral("Shop Ticket #"), edtControlNo);
     dtpTransDate = new TVqDateEdit(pnlHeader);
     dtpTransDate->setObjectName(QStringLiteral("dtpTRANSDATE"));
+    // A transaction is recent: two-digit years are read as 2000-2099.
+    dtpTransDate->SetCenturyStart(2000);
     dtpTransDate->installEventFilter(this);
     // Keys reach the box's own text field first.
     FDateText = dtpTransDate->findChild<QLineEdit*>();

@@ -18,6 +18,8 @@ namespace {
 QDateEdit* datePicker(QWidget* AParent, const char* AName) {
     auto* picker = new TVqDateEdit(AParent);
     picker->setObjectName(QLatin1String(AName));
+    // Two-digit years are read as 1950-2049.
+    picker->SetCenturyStart(1950);
     return picker;
 }
 } // namespace

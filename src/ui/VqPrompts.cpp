@@ -10,7 +10,7 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QScreen>
-#include <QThread>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace {
@@ -24,6 +24,19 @@ QWidget* parentWindow() {
 QString titleOr(const QString& ATitle) {
     return ATitle.isEmpty() ? QApplication::applicationName() : ATitle;
 }
+
+// The timed message: a plain dialog border with a title and no buttons, which only its timer
+// closes.
+class TTimedMessage : public QDialog {
+public:
+    TTimedMessage()
+        : QDialog(nullptr, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                               Qt::WindowStaysOnTopHint) {
+        setObjectName(QStringLiteral("TimedMessage"));
+        setWindowModality(Qt::ApplicationModal);
+    }
+    void reject() override {}
+};
 
 QMessageBox::Icon messageIcon(TVqPromptIcon AIcon) {
     switch (AIcon) {
@@ -124,9 +137,10 @@ std::optional<QDate> TVqQtPrompts::pickDate(const QString& ATitle, const QDate& 
 
 void TVqQtPrompts::timedMessage(const QString& ATitle, const QString& AText, int ASeconds) {
     // A plain always-on-top window, 450 wide, with a word-wrapped label whose height grows with
-    // the text; it is painted once and then the thread waits.
-    QWidget window(nullptr, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                                Qt::WindowStaysOnTopHint);
+    // the text. It waits in its own event loop, not asleep: the window system shows and paints a
+    // window only while events are processed. Being modal, and ignoring Escape and close
+    // requests, it still holds the program for the whole time.
+    TTimedMessage window;
     window.setWindowTitle(ATitle);
     const int width = 450;
     const QFontMetrics metrics(window.font());
@@ -135,14 +149,13 @@ void TVqQtPrompts::timedMessage(const QString& ATitle, const QString& AText, int
     const int textWidth = metrics.horizontalAdvance(AText);
     const int lines = textWidth > width ? textWidth / width + 3 : 3;
     auto* label = new QLabel(AText, &window);
+    label->setObjectName(QStringLiteral("lblMessage"));
     label->setWordWrap(true);
     label->setGeometry(10, 10, labelWidth, lines * lineHeight);
     window.setFixedSize(width, label->height() + 4 * lineHeight + 22);
     if (const QScreen* screen = QGuiApplication::primaryScreen())
         window.move(screen->availableGeometry().center() - window.rect().center());
-    window.show();
-    window.repaint();
-    QApplication::processEvents();
-    QThread::sleep(ulong(std::max(ASeconds, 0)));
-    window.close();
+    QTimer::singleShot(std::max(ASeconds, 0) * 1000, Qt::PreciseTimer, &window,
+                       [&window] { window.done(QDialog::Accepted); });
+    window.exec();
 }

@@ -35,8 +35,8 @@ public:
     virtual QString saveFile(const QString& ATitle, const QString& AFilter,
                              const QString& AFileName = {}) = 0;
     virtual std::optional<QDate> pickDate(const QString& ATitle, const QDate& ADate) = 0;
-    // A message in a stay-on-top window that closes by itself after ASeconds; the program
-    // does nothing else meanwhile.
+    // A message in a stay-on-top window that closes by itself after ASeconds; meanwhile it is
+    // painted and the user can do nothing else.
     virtual void timedMessage(const QString& ATitle, const QString& AText, int ASeconds) = 0;
 };
 

@@ -2,6 +2,7 @@
 #include "QtPrinters.h"
 #include "VqDBLib.h"
 #include "VqField.h"
+#include "VqFormat.h"
 #include "VqRecordLock.h"
 #include "fmPawnMain.h"
 #include "fmViewPawn.h"
@@ -182,6 +183,23 @@ TEST_F(TicketWindow, TicketInfoLocksTheRowAndEscapeLeavesTheEditPending) {
                                Column(Number, "BBUSINESS").toString().trimmed() + "|0042|" + time +
                                "|TRADE|" + QDate::currentDate().toString(Qt::ISODate));
     EXPECT_EQ(QueryScalar(Site.Db(), "SELECT COUNT(*) FROM RecordLocks").toInt(), 0);
+}
+
+TEST_F(TicketWindow, TypedTransactionDatesReadTwoDigitYearsFrom2000) {
+    struct TMonthFirst {
+        const QString Saved = TVqFormatSettings::ShortDateFormat();
+        TMonthFirst() { TVqFormatSettings::SetShortDateFormat(QStringLiteral("M/d/yyyy")); }
+        ~TMonthFirst() { TVqFormatSettings::SetShortDateFormat(Saved); }
+    } format;
+    SignIn();
+    auto window = Open(Number);
+    Find<QPushButton>(window.get(), "btnHeader")->click();
+    auto* date = Find<QDateEdit>(window.get(), "dtpTRANSDATE");
+    date->selectAll();
+    QTest::keyClicks(date, "12/31/50");
+    EXPECT_EQ(date->date().toString(Qt::ISODate), "2050-12-31");
+    EXPECT_TRUE(window->close());
+    EXPECT_EQ(Column(Number, "TRANSDATE").toDate().toString(Qt::ISODate), "2050-12-31");
 }
 
 TEST_F(TicketWindow, CreatePawnTicketTwiceAndTheMainWindowFindsTheLast) {

@@ -4,16 +4,19 @@
 #include "SeededSite.h"
 #include "VqDBLib.h"
 #include "VqField.h"
+#include "VqFormat.h"
 #include "dmPawn.h"
 #include "fraPawnSearch.h"
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDateEdit>
 #include <QFocusEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QSqlQuery>
 #include <QTabWidget>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -134,6 +137,54 @@ TEST_F(PawnSearchFrame, PropertySearchByDescriptionAndHitStatus) {
               Count("SELECT COUNT(DISTINCT f.PAWNTICKNO) FROM PAWN_FRM f JOIN PAWN_PRP p ON "
                     "p.PAWNTICKNO = f.PAWNTICKNO JOIN PAWN_HIT h ON h.PAWNREPNO = f.PAWNTICKNO "
                     "WHERE p.DESCRIPT LIKE 'RING%'"));
+}
+
+// The search frame in a month/day/year short date format.
+class PawnSearchByDate : public PawnSearchFrame {
+protected:
+    PawnSearchByDate() {
+        TVqFormatSettings::SetShortDateFormat(QStringLiteral("M/d/yyyy"));
+        TfraPawnSearch::TSources sources;
+        sources.Tickets = &Pawn.tblPawn;
+        Frame = std::make_unique<TfraPawnSearch>(sources);
+        Frame->show();
+        QApplication::setActiveWindow(Frame.get());
+    }
+    ~PawnSearchByDate() override { TVqFormatSettings::SetShortDateFormat(FFormat); }
+    // Types AText over the date in the box, tabs out of it, and gives the box's date (ISO).
+    std::string TypeDate(const char* ABox, const QString& AText) {
+        auto* box = Find<QDateEdit>(ABox);
+        box->setFocus();
+        box->selectAll();
+        QTest::keyClicks(box, AText);
+        QTest::keyClick(box, Qt::Key_Tab);
+        EXPECT_FALSE(box->hasFocus()) << ABox;
+        return box->date().toString(Qt::ISODate).toStdString();
+    }
+
+    const QString FFormat = TVqFormatSettings::ShortDateFormat();
+};
+
+TEST_F(PawnSearchByDate, TypedDatesReadTwoDigitYearsFrom1950AndNarrowTheSearch) {
+    Page("tsDateTimeSearch");
+    EXPECT_EQ(TypeDate("dtpTransDateFrom", "12/31/50"), "1950-12-31");
+    EXPECT_EQ(TypeDate("dtpTransDateFrom", "12/31/49"), "2049-12-31");
+
+    // The tickets of the first day of the demo tickets, typed with a two-digit year.
+    QList<QDate> days;
+    for (QSqlQuery q = Site.Db().RunSql("SELECT TRANSDATE FROM PAWN_FRM"); q.next();)
+        days.append(q.value(0).toDate());
+    const QDate day = *std::min_element(days.begin(), days.end());
+    const QString typed = QStringLiteral("%1/%2/%3")
+                              .arg(day.month())
+                              .arg(day.day())
+                              .arg(day.year() % 100, 2, 10, QLatin1Char('0'));
+    const std::string iso = day.toString(Qt::ISODate).toStdString();
+    EXPECT_EQ(TypeDate("dtpTransDateFrom", typed), iso);
+    EXPECT_EQ(TypeDate("dtpTransDateTo", typed), iso);
+    Frame->actApply->trigger();
+    EXPECT_EQ(Pawn.tblPawn.RecordCount(), days.count(day));
+    EXPECT_LT(days.count(day), days.size());
 }
 
 TEST_F(PawnSearchFrame, ReachingTheLimitWarnsAndTurnsTheCountRed) {
