@@ -2,13 +2,12 @@
 #include "QtPrinters.h"
 #include "ScriptedPrompts.h"
 #include "SeededSite.h"
+#include "UserInput.h"
 #include "VqDBLib.h"
 #include "VqField.h"
 #include "dmPawn.h"
 #include "fmPawnProp.h"
 
-#include <QAbstractItemView>
-#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
@@ -17,6 +16,8 @@
 #include <gtest/gtest.h>
 
 namespace {
+using namespace UserInput;
+
 // The item editor over the items of one ticket.
 class PropertyEditor : public ::testing::Test {
 protected:
@@ -39,54 +40,8 @@ protected:
     // Shows the editor as the active window, as a clerk meets it.
     std::unique_ptr<TfrmPawnProp> ActiveEditor(const QString& ALevel) {
         auto editor = Editor(ALevel);
-        editor->activateWindow();
-        EXPECT_TRUE(QTest::qWaitForWindowActive(editor.get()));
-        QApplication::processEvents();
+        Activate(editor.get());
         return editor;
-    }
-    // Off screen, a list that closes leaves no window active; a desktop gives the window back.
-    static void Settle(QWidget* AWindow) {
-        QApplication::processEvents();
-        if (AWindow->isVisible() && !QApplication::activePopupWidget() &&
-            QApplication::activeWindow() != AWindow) {
-            AWindow->activateWindow();
-            EXPECT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == AWindow; }));
-        }
-    }
-    // Keys as the window system delivers them: to the open article list first.
-    static void Press(QWidget* AWindow, Qt::Key AKey, Qt::KeyboardModifiers AModifiers = {}) {
-        QTest::keyClick(AWindow->windowHandle(), AKey, AModifiers);
-        Settle(AWindow);
-    }
-    static void Type(QWidget* AWindow, const QString& AText) {
-        for (const QChar c : AText)
-            QTest::keyClick(AWindow->windowHandle(), c.toLatin1());
-        Settle(AWindow);
-    }
-    static void Dump(QWidget* AWindow, const char* AWhere) {
-        fprintf(stderr,
-                "%s: active=%p editor=%p isActive=%d focusApp=%p editorFocus=%s popup=%p "
-                "focuswin=%p handle=%p\n",
-                AWhere, (void*)QApplication::activeWindow(), (void*)AWindow,
-                AWindow->isActiveWindow(), (void*)QApplication::focusWidget(),
-                AWindow->focusWidget() ? qPrintable(AWindow->focusWidget()->objectName()) : "-",
-                (void*)QApplication::activePopupWidget(), (void*)QGuiApplication::focusWindow(),
-                (void*)AWindow->windowHandle());
-    }
-    static QString Focused() {
-        return QApplication::focusWidget() ? QApplication::focusWidget()->objectName() : QString();
-    }
-    // Clicks AArticle in the open list.
-    static void ClickInList(QComboBox* AList, const QString& AArticle) {
-        QWidget* popup = QApplication::activePopupWidget();
-        ASSERT_NE(popup, nullptr);
-        QAbstractItemView* view = AList->view();
-        const QModelIndex item = view->model()->index(AList->findText(AArticle), 0);
-        view->scrollTo(item);
-        const QPoint at = view->viewport()->mapTo(popup, view->visualRect(item).center());
-        QTest::mouseMove(popup->windowHandle(), at);
-        QTest::mouseClick(popup->windowHandle(), Qt::LeftButton, {}, at);
-        Settle(AList->window());
     }
     static void Choose(QWidget* AWindow, const QString& AArticle) {
         auto* list = Find<QComboBox>(AWindow, "wwCmboArticle");
