@@ -18,6 +18,7 @@
 #include "utUserAccess.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QFormLayout>
@@ -33,6 +34,7 @@
 #include <QTabWidget>
 #include <QTableView>
 #include <QTime>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace {
@@ -382,9 +384,17 @@ void TfrmViewPawn::leaveHeader() {
 }
 
 bool TfrmViewPawn::eventFilter(QObject* AWatched, QEvent* AEvent) {
-    if (AEvent->type() == QEvent::FocusOut && AWatched == cmbTransType && pnlHeader->isEnabled() &&
-        static_cast<QFocusEvent*>(AEvent)->reason() != Qt::PopupFocusReason) {
-        leaveHeader();
+    if (AEvent->type() == QEvent::FocusOut && AWatched == cmbTransType && pnlHeader->isEnabled()) {
+        // Leaving the list means going on to another field of this window; its own drop-down,
+        // another window or the menu bar taking the focus for a while is not leaving.
+        const Qt::FocusReason reason = static_cast<QFocusEvent*>(AEvent)->reason();
+        if (reason != Qt::PopupFocusReason && reason != Qt::ActiveWindowFocusReason &&
+            reason != Qt::MenuBarFocusReason)
+            QTimer::singleShot(0, this, [this] {
+                if (pnlHeader->isEnabled() && !QApplication::activePopupWidget() &&
+                    focusWidget() != cmbTransType)
+                    leaveHeader();
+            });
     } else if (AEvent->type() == QEvent::KeyPress) {
         auto* key = static_cast<QKeyEvent*>(AEvent);
         const bool header = pnlHeader->isAncestorOf(qobject_cast<QWidget*>(AWatched));

@@ -1,5 +1,6 @@
 #include "PawnModules.h"
 #include "QtPrinters.h"
+#include "UserInput.h"
 #include "VqDBLib.h"
 #include "VqField.h"
 #include "VqRecordLock.h"
@@ -182,6 +183,44 @@ TEST_F(TicketWindow, TicketInfoLocksTheRowAndEscapeLeavesTheEditPending) {
                                Column(Number, "BBUSINESS").toString().trimmed() + "|0042|" + time +
                                "|TRADE|" + QDate::currentDate().toString(Qt::ISODate));
     EXPECT_EQ(QueryScalar(Site.Db(), "SELECT COUNT(*) FROM RecordLocks").toInt(), 0);
+}
+
+// During Ticket Info the transaction type is picked with the mouse, or typed; leaving the list
+// then ends the header edit.
+TEST_F(TicketWindow, TransactionTypeIsPickedWithTheMouseOrTyped) {
+    using namespace UserInput;
+    SignIn();
+    auto window = Open(Number);
+    Activate(window.get());
+    auto* header = Find<QGroupBox>(window.get(), "pnlHeader");
+    auto* type = Find<QComboBox>(window.get(), "cmbTRANSTYPE");
+    Press(window.get(), Qt::Key_F1);
+    EXPECT_TRUE(header->isEnabled());
+    EXPECT_EQ(Focused(), "edtCONTROLNO");
+    Click(type);
+    EXPECT_TRUE(header->isEnabled());
+    ClickInList(type, "CONSIGN");
+    EXPECT_TRUE(header->isEnabled());
+    EXPECT_EQ(type->currentText(), "CONSIGN");
+    EXPECT_EQ(Focused(), "cmbTRANSTYPE");
+    Press(window.get(), Qt::Key_Tab);
+    EXPECT_FALSE(header->isEnabled());
+    EXPECT_EQ(Focused(), "DBGridProp");
+
+    // By keyboard alone: Ticket Info, on to the type, a letter picks, Tab leaves.
+    Press(window.get(), Qt::Key_F1);
+    // Tab also steps through the parts of the date.
+    for (int i = 0; i < 8 && Focused() != "cmbTRANSTYPE"; ++i)
+        Press(window.get(), Qt::Key_Tab);
+    EXPECT_EQ(Focused(), "cmbTRANSTYPE");
+    Type(window.get(), "s");
+    EXPECT_EQ(type->currentText(), "SELL");
+    EXPECT_TRUE(header->isEnabled());
+    Press(window.get(), Qt::Key_Tab);
+    EXPECT_FALSE(header->isEnabled());
+    EXPECT_TRUE(window->close());
+    EXPECT_EQ(Column(Number, "TRANSTYPE").toString(), "SELL");
+    EXPECT_TRUE(Prompts.Shown().isEmpty());
 }
 
 TEST_F(TicketWindow, CreatePawnTicketTwiceAndTheMainWindowFindsTheLast) {
