@@ -213,6 +213,12 @@ TEST_F(TicketWindow, TransactionTypeIsPickedWithTheMouseOrTyped) {
     for (int i = 0; i < 8 && Focused() != "cmbTRANSTYPE"; ++i)
         Press(window.get(), Qt::Key_Tab);
     EXPECT_EQ(Focused(), "cmbTRANSTYPE");
+    // Escape in the open list closes only the list.
+    Press(window.get(), Qt::Key_Down, Qt::AltModifier);
+    EXPECT_NE(QApplication::activePopupWidget(), nullptr);
+    Press(window.get(), Qt::Key_Escape);
+    EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+    EXPECT_TRUE(header->isEnabled());
     Type(window.get(), "s");
     EXPECT_EQ(type->currentText(), "SELL");
     EXPECT_TRUE(header->isEnabled());
@@ -220,6 +226,21 @@ TEST_F(TicketWindow, TransactionTypeIsPickedWithTheMouseOrTyped) {
     EXPECT_FALSE(header->isEnabled());
     EXPECT_TRUE(window->close());
     EXPECT_EQ(Column(Number, "TRANSTYPE").toString(), "SELL");
+    EXPECT_TRUE(Prompts.Shown().isEmpty());
+}
+
+// Alt+X closes the window from either tab.
+TEST_F(TicketWindow, AltXCloses) {
+    using namespace UserInput;
+    SignIn();
+    for (const char* tab : {"tsTicket", "tsAttachments"}) {
+        auto window = Open(Number);
+        Activate(window.get());
+        auto* tabs = Find<QTabWidget>(window.get(), "pcPawn");
+        tabs->setCurrentWidget(Find<QWidget>(window.get(), tab));
+        Press(window.get(), Qt::Key_X, Qt::AltModifier);
+        EXPECT_FALSE(window->isVisible()) << tab;
+    }
     EXPECT_TRUE(Prompts.Shown().isEmpty());
 }
 
