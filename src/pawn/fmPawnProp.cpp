@@ -157,10 +157,13 @@ void TfrmPawnProp::showEvent(QShowEvent* AEvent) {
 bool TfrmPawnProp::eventFilter(QObject* AWatched, QEvent* AEvent) {
     if (AWatched == wwCmboArticle && AEvent->type() == QEvent::FocusIn) {
         // The list drops down when it is entered from the keyboard (a click opens it by itself),
-        // never when the focus comes back from the closing list or from another window.
+        // never when the focus comes back from the closing list or from another window; a drop
+        // asked for before the window was active happens once it is.
         const Qt::FocusReason reason = static_cast<QFocusEvent*>(AEvent)->reason();
         if (reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason)
             enterArticle();
+        else if (FArticleDropPending && reason != Qt::PopupFocusReason)
+            QTimer::singleShot(0, this, &TfrmPawnProp::dropArticleList);
     } else if (AWatched == FArticlePopup && AEvent->type() == QEvent::Show) {
         FArticleListOpen = true;
     } else if (AWatched == FArticlePopup && AEvent->type() == QEvent::Hide) {
@@ -173,11 +176,16 @@ bool TfrmPawnProp::eventFilter(QObject* AWatched, QEvent* AEvent) {
 void TfrmPawnProp::enterArticle() {
     wwCmboArticle->setFocus();
     // Dropped down once the focus has settled, not inside a focus change.
-    QTimer::singleShot(0, this, [this] {
-        if (isVisible() && pnlEdit->isEnabled() && focusWidget() == wwCmboArticle &&
-            !FArticlePopup->isVisible())
-            wwCmboArticle->showPopup();
-    });
+    FArticleDropPending = true;
+    QTimer::singleShot(0, this, &TfrmPawnProp::dropArticleList);
+}
+
+void TfrmPawnProp::dropArticleList() {
+    if (!FArticleDropPending || !isActiveWindow())
+        return;
+    FArticleDropPending = false;
+    if (pnlEdit->isEnabled() && focusWidget() == wwCmboArticle && !FArticlePopup->isVisible())
+        wwCmboArticle->showPopup();
 }
 
 void TfrmPawnProp::updateDefaultButton() {

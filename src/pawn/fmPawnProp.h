@@ -38,8 +38,9 @@ private:
     // Writes a value the user changed into the current item, putting it into edit state first.
     void fieldChanged(const char* AField, const QVariant& AValue);
     TVqMSQuery& Items() const;
-    // Puts the cursor into the article list, which drops down.
+    // Puts the cursor into the article list, which drops down (once the window is active).
     void enterArticle();
+    void dropArticleList();
     // Enter presses Edit while it is offered, otherwise Add Property.
     void updateDefaultButton();
 
@@ -57,4 +58,5 @@ private:
     bool FLoading = false;
     // The article list's drop-down is showing, or has just closed with a pick.
     bool FArticleListOpen = false;
+    bool FArticleDropPending = false;
 };
