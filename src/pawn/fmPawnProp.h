@@ -56,7 +56,8 @@ private:
     QString sPropertyUniqueKey;
     QString FRunLevel;
     bool FLoading = false;
-    // The article list's drop-down is showing, or has just closed with a pick.
+    // The article list's drop-down is showing, or has just closed (the key or click that
+    // closed it is still being handled).
     bool FArticleListOpen = false;
     bool FArticleDropPending = false;
 };
