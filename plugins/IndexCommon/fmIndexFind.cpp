@@ -11,6 +11,7 @@
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QTableView>
@@ -74,6 +75,8 @@ TfrmIndexFind::TfrmIndexFind(TdtmIndex& AIndex, QWidget* AParent)
     connect(btnAdd, &QPushButton::clicked, this, &TfrmIndexFind::btnAddClick);
     connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(grdFound, &QTableView::doubleClicked, this, &TfrmIndexFind::btnOKClick);
+    // Enter on the list picks the row (not the default button, which would search again).
+    grdFound->installEventFilter(this);
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(lblFound);
     buttons->addStretch();
@@ -86,6 +89,17 @@ TfrmIndexFind::TfrmIndexFind(TdtmIndex& AIndex, QWidget* AParent)
     layout->addWidget(grdFound, 1);
     layout->addLayout(buttons);
     resize(640, 420);
+}
+
+bool TfrmIndexFind::eventFilter(QObject* AWatched, QEvent* AEvent) {
+    if (AWatched == grdFound && AEvent->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(AEvent)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            btnOKClick();
+            return true;
+        }
+    }
+    return TKdvThemeForm::eventFilter(AWatched, AEvent);
 }
 
 void TfrmIndexFind::SetValues(const QHash<QString, QVariant>& AValues) {

@@ -34,6 +34,9 @@ public:
     void btnOKClick();
     void btnAddClick();
 
+protected:
+    bool eventFilter(QObject* AWatched, QEvent* AEvent) override;
+
 private:
     // The values of the search boxes by column; null for empty boxes.
     QHash<QString, QVariant> criteria() const;

@@ -9,15 +9,18 @@
 #include "fmPawnMain.h"
 #include "utUserAccess.h"
 
+#include <QAbstractItemView>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QDoubleValidator>
 #include <QFormLayout>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTime>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace {
@@ -41,11 +44,19 @@ TfrmPawnProp::TfrmPawnProp(QWidget* AParent) : TKdvThemeForm(AParent) {
                 .toString()
                 .toUpper(),
             types.FieldValueAt(row, types.FieldByName(QStringLiteral("UniqueKey"))));
+    FArticlePopup = wwCmboArticle->view()->window();
+    FArticlePopup->installEventFilter(this);
     wwCmboArticle->installEventFilter(this);
     connect(wwCmboArticle, &QComboBox::currentIndexChanged, this,
             [this] { fieldChanged("FK_PropertyType", wwCmboArticle->currentData()); });
     form->addRow(QStringLiteral("Article"), wwCmboArticle);
-    addEdit("DESCRIPT", QStringLiteral("Description:"), 40, true);
+    QLineEdit* description = addEdit("DESCRIPT", QStringLiteral("Description:"), 40, true);
+    // A pick from the dropped-down list (click or Enter) moves on; typing into the closed list
+    // only selects.
+    connect(wwCmboArticle, &QComboBox::activated, this, [this, description] {
+        if (FArticleListOpen)
+            description->setFocus(Qt::TabFocusReason);
+    });
     addEdit("SERNO", QStringLiteral("Serial No:"), 20, true);
     addEdit("BRAND", QStringLiteral("Brand:"), 40, true);
     addEdit("MODELNO", QStringLiteral("Model No:"), 20, true);
@@ -58,14 +69,20 @@ TfrmPawnProp::TfrmPawnProp(QWidget* AParent) : TKdvThemeForm(AParent) {
             [this](bool AChecked) { fieldChanged("HOLDFLAG", AChecked); });
     form->addRow(QStringLiteral("Retain?"), ckHoldFlag);
 
-    btnSaveExit = new QPushButton(QStringLiteral("E&xit"), this);
-    btnSaveExit->setObjectName(QStringLiteral("btnSaveExit"));
+    // Created in their visual order, which is also the tab order.
     btnEdit = new QPushButton(QStringLiteral("&Edit"), this);
     btnEdit->setObjectName(QStringLiteral("btnEdit"));
     btnAddAnotherProp = new QPushButton(QStringLiteral("&Add Property"), this);
     btnAddAnotherProp->setObjectName(QStringLiteral("btnAddAnotherProp"));
+    btnSaveExit = new QPushButton(QStringLiteral("E&xit"), this);
+    btnSaveExit->setObjectName(QStringLiteral("btnSaveExit"));
+    // Enter presses Edit or Add Property (updateDefaultButton) wherever the focus is, also on
+    // Exit, which Escape presses; a focused button does not take Enter over.
+    for (QPushButton* b : {btnEdit, btnAddAnotherProp, btnSaveExit})
+        b->setAutoDefault(false);
     btnEdit->setEnabled(false);
     btnAddAnotherProp->setEnabled(false);
+    updateDefaultButton();
     connect(btnSaveExit, &QPushButton::clicked, this, &QWidget::close);
     connect(btnEdit, &QPushButton::clicked, this, &TfrmPawnProp::btnEditClick);
     connect(btnAddAnotherProp, &QPushButton::clicked, this, &TfrmPawnProp::btnAddAnotherPropClick);
@@ -131,22 +148,71 @@ void TfrmPawnProp::showEvent(QShowEvent* AEvent) {
     const bool full = FRunLevel == AccessFull;
     btnEdit->setEnabled(full);
     btnAddAnotherProp->setEnabled(full);
+    updateDefaultButton();
     // A ticket's first item is started without a further click.
     if (full && Items().IsEmpty())
         btnAddAnotherPropClick();
 }
 
 bool TfrmPawnProp::eventFilter(QObject* AWatched, QEvent* AEvent) {
-    // The article list drops down when it is entered.
-    if (AWatched == wwCmboArticle && AEvent->type() == QEvent::FocusIn && pnlEdit->isEnabled())
-        wwCmboArticle->showPopup();
+    if (AWatched == wwCmboArticle && AEvent->type() == QEvent::FocusIn) {
+        // The list drops down when it is entered from the keyboard (a click opens it by itself),
+        // never when the focus comes back from the closing list or from another window; a drop
+        // asked for before the window was active happens once it is.
+        const Qt::FocusReason reason = static_cast<QFocusEvent*>(AEvent)->reason();
+        if (reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason)
+            enterArticle();
+        else if (FArticleDropPending && reason != Qt::PopupFocusReason)
+            QTimer::singleShot(0, this, &TfrmPawnProp::dropArticleList);
+    } else if (AWatched == FArticlePopup && AEvent->type() == QEvent::Show) {
+        FArticleListOpen = true;
+    } else if (AWatched == FArticlePopup && AEvent->type() == QEvent::Hide) {
+        // A pick is reported just after the list hides.
+        QTimer::singleShot(0, this, [this] { FArticleListOpen = false; });
+    }
     return TKdvThemeForm::eventFilter(AWatched, AEvent);
+}
+
+void TfrmPawnProp::enterArticle() {
+    wwCmboArticle->setFocus();
+    // Dropped down once the focus has settled, not inside a focus change.
+    FArticleDropPending = true;
+    QTimer::singleShot(0, this, &TfrmPawnProp::dropArticleList);
+}
+
+void TfrmPawnProp::dropArticleList() {
+    if (!FArticleDropPending || !isActiveWindow())
+        return;
+    FArticleDropPending = false;
+    if (pnlEdit->isEnabled() && focusWidget() == wwCmboArticle && !FArticlePopup->isVisible())
+        wwCmboArticle->showPopup();
+}
+
+void TfrmPawnProp::updateDefaultButton() {
+    (btnEdit->isEnabled() ? btnEdit : btnAddAnotherProp)->setDefault(true);
+}
+
+void TfrmPawnProp::keyPressEvent(QKeyEvent* AEvent) {
+    // The Enter that picked from the article list, or the Escape that closed it, reaches the
+    // window too once the list has closed; it must not also press the default button or close.
+    const int key = AEvent->key();
+    if (FArticleListOpen &&
+        (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Escape)) {
+        AEvent->accept();
+        return;
+    }
+    TKdvThemeForm::keyPressEvent(AEvent);
+}
+
+void TfrmPawnProp::reject() {
+    close();
 }
 
 void TfrmPawnProp::btnEditClick() {
     pnlEdit->setEnabled(true);
     btnEdit->setEnabled(false);
-    wwCmboArticle->setFocus();
+    updateDefaultButton();
+    enterArticle();
 }
 
 void TfrmPawnProp::btnAddAnotherPropClick() {
@@ -154,7 +220,7 @@ void TfrmPawnProp::btnAddAnotherPropClick() {
     if (items.State() == TDataSetState::dsEdit || items.State() == TDataSetState::dsInsert) {
         if (wwCmboArticle->currentText().isEmpty()) {
             Prompts().error(NoArticle);
-            wwCmboArticle->setFocus();
+            enterArticle();
             return;
         }
         items.Post();
@@ -168,7 +234,8 @@ void TfrmPawnProp::btnAddAnotherPropClick() {
     loadRow();
     pnlEdit->setEnabled(true);
     btnEdit->setEnabled(false);
-    wwCmboArticle->setFocus();
+    updateDefaultButton();
+    enterArticle();
 }
 
 void TfrmPawnProp::closeEvent(QCloseEvent* AEvent) {
@@ -179,7 +246,7 @@ void TfrmPawnProp::closeEvent(QCloseEvent* AEvent) {
         if (Prompts().confirm(NoArticle, TVqButtons::OkCancel, TVqPromptIcon::Error) ==
             TVqAnswer::Ok) {
             pnlEdit->setEnabled(true);
-            wwCmboArticle->setFocus();
+            enterArticle();
             AEvent->ignore();
             return;
         }

@@ -27,6 +27,9 @@ protected:
     void showEvent(QShowEvent* AEvent) override;
     void closeEvent(QCloseEvent* AEvent) override;
     bool eventFilter(QObject* AWatched, QEvent* AEvent) override;
+    void keyPressEvent(QKeyEvent* AEvent) override;
+    // Escape closes as Exit does, with the same article question and saving.
+    void reject() override;
 
 private:
     QLineEdit* addEdit(const char* AField, const QString& ALabel, int AMaxLength, bool ACapitals);
@@ -35,9 +38,15 @@ private:
     // Writes a value the user changed into the current item, putting it into edit state first.
     void fieldChanged(const char* AField, const QVariant& AValue);
     TVqMSQuery& Items() const;
+    // Puts the cursor into the article list, which drops down (once the window is active).
+    void enterArticle();
+    void dropArticleList();
+    // Enter presses Edit while it is offered, otherwise Add Property.
+    void updateDefaultButton();
 
     QWidget* pnlEdit;
     QComboBox* wwCmboArticle;
+    QWidget* FArticlePopup; // the article list's drop-down
     QList<QPair<QLineEdit*, const char*>> FEdits;
     QCheckBox* ckHoldFlag;
     QPushButton* btnSaveExit;
@@ -47,4 +56,8 @@ private:
     QString sPropertyUniqueKey;
     QString FRunLevel;
     bool FLoading = false;
+    // The article list's drop-down is showing, or has just closed (the key or click that
+    // closed it is still being handled).
+    bool FArticleListOpen = false;
+    bool FArticleDropPending = false;
 };

@@ -17,7 +17,9 @@
 #include "utMNILink.h"
 #include "utUserAccess.h"
 
+#include <QAbstractItemView>
 #include <QAction>
+#include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QFormLayout>
@@ -33,6 +35,7 @@
 #include <QTabWidget>
 #include <QTableView>
 #include <QTime>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace {
@@ -115,6 +118,9 @@ void TfrmViewPawn::createButtons(QWidget* ATicket) {
     btnProp = button(ATicket, "btnProp", QStringLiteral("&Property"));
     btnDelProp = button(ATicket, "btnDelProp", QStringLiteral("&Delete Property"));
     btnAddAnother = button(ATicket, "btnAddAnother", QStringLiteral("Cre&ate Pawn Ticket"));
+    // Alt+X belongs to the Close menu item, which works on every tab; the button keeps its
+    // caption but does not bind the key again (a key bound twice does nothing).
+    btnSaveClose->setShortcut(QKeySequence());
     connect(btnHeader, &QPushButton::clicked, this, &TfrmViewPawn::btnHeaderClick);
     connect(btnSaveClose, &QPushButton::clicked, this, &QWidget::close);
     connect(btnClearPerson, &QPushButton::clicked, this, &TfrmViewPawn::btnClearPersonClick);
@@ -177,6 +183,8 @@ QGroupBox* TfrmViewPawn::createHeader() {
     cmbTransType->addItems({QStringLiteral("BUY"), QStringLiteral("CONSIGN"),
                             QStringLiteral("LOAN"), QStringLiteral("OTHER"), QStringLiteral("PAWN"),
                             QStringLiteral("SELL"), QStringLiteral("TRADE")});
+    FTypePopup = cmbTransType->view()->window();
+    FTypePopup->installEventFilter(this);
     cmbTransType->installEventFilter(this);
     connect(cmbTransType, &QComboBox::currentTextChanged, this, [this](const QString& AText) {
         headerChanged("TRANSTYPE", AText.isEmpty() ? QVariant() : QVariant(AText));
@@ -384,12 +392,28 @@ void TfrmViewPawn::leaveHeader() {
 }
 
 bool TfrmViewPawn::eventFilter(QObject* AWatched, QEvent* AEvent) {
-    if (AEvent->type() == QEvent::FocusOut && AWatched == cmbTransType && pnlHeader->isEnabled() &&
-        static_cast<QFocusEvent*>(AEvent)->reason() != Qt::PopupFocusReason) {
-        leaveHeader();
+    if (AEvent->type() == QEvent::FocusOut && AWatched == cmbTransType && pnlHeader->isEnabled()) {
+        // Leaving the list means going on to another field of this window; its own drop-down,
+        // another window or the menu bar taking the focus for a while is not leaving.
+        const Qt::FocusReason reason = static_cast<QFocusEvent*>(AEvent)->reason();
+        if (reason != Qt::PopupFocusReason && reason != Qt::ActiveWindowFocusReason &&
+            reason != Qt::MenuBarFocusReason)
+            QTimer::singleShot(0, this, [this] {
+                if (pnlHeader->isEnabled() && !QApplication::activePopupWidget() &&
+                    focusWidget() != cmbTransType)
+                    leaveHeader();
+            });
+    } else if (AWatched == FTypePopup && AEvent->type() == QEvent::Show) {
+        FTypeListOpen = true;
+    } else if (AWatched == FTypePopup && AEvent->type() == QEvent::Hide) {
+        // The key that closed the list reaches the list's box just after it hides.
+        QTimer::singleShot(0, this, [this] { FTypeListOpen = false; });
     } else if (AEvent->type() == QEvent::KeyPress) {
         auto* key = static_cast<QKeyEvent*>(AEvent);
         const bool header = pnlHeader->isAncestorOf(qobject_cast<QWidget*>(AWatched));
+        // Escape in the open type list closes only the list.
+        if (key->key() == Qt::Key_Escape && AWatched == cmbTransType && FTypeListOpen)
+            return true;
         if (key->key() == Qt::Key_Escape && (header || qobject_cast<QPushButton*>(AWatched))) {
             leaveHeader();
             return true;

@@ -104,6 +104,7 @@ private:
     QLineEdit* FDateText;
     QLineEdit* edtTransTime;
     QComboBox* cmbTransType;
+    QWidget* FTypePopup; // the type list's drop-down
     QMap<QString, QLineEdit*> FPersonEdits;
     QTableView* DBGridProp;
     QLabel* FStatusPanels[3];
@@ -130,6 +131,8 @@ private:
     TvqReportOutput FPawnPrint;
     bool FShown = false;
     bool FLoading = false;
+    // The type list's drop-down is showing, or has just closed.
+    bool FTypeListOpen = false;
     bool FAttachmentsEditing = false;
     int FAttachmentsDelete = 0;
 };

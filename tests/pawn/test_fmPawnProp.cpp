@@ -2,6 +2,7 @@
 #include "QtPrinters.h"
 #include "ScriptedPrompts.h"
 #include "SeededSite.h"
+#include "UserInput.h"
 #include "VqDBLib.h"
 #include "VqField.h"
 #include "dmPawn.h"
@@ -15,6 +16,8 @@
 #include <gtest/gtest.h>
 
 namespace {
+using namespace UserInput;
+
 // The item editor over the items of one ticket.
 class PropertyEditor : public ::testing::Test {
 protected:
@@ -33,6 +36,12 @@ protected:
     }
     template <class T> static T* Find(QWidget* AWindow, const char* AName) {
         return TModalDriver::Find<T>(AWindow, AName);
+    }
+    // Shows the editor as the active window, as a clerk meets it.
+    std::unique_ptr<TfrmPawnProp> ActiveEditor(const QString& ALevel) {
+        auto editor = Editor(ALevel);
+        Activate(editor.get());
+        return editor;
     }
     static void Choose(QWidget* AWindow, const QString& AArticle) {
         auto* list = Find<QComboBox>(AWindow, "wwCmboArticle");
@@ -102,6 +111,129 @@ TEST_F(PropertyEditor, EditChangesTheShownItemAndClosingPostsIt) {
     EXPECT_EQ(Pawn->tblPawnProp.State(), TDataSetState::dsEdit);
     EXPECT_TRUE(editor->close());
     EXPECT_EQ(Stored(), QStringList{"JEWELRY|X9|0|"});
+}
+
+// The list drops down for a ticket's first item; a pick by mouse or keyboard sets the article and
+// moves on to the description, where typing goes on; closing then saves the item.
+class PickingAnArticle : public PropertyEditor, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(PickingAnArticle, SetsItAndMovesOn) {
+    const bool mouse = GetParam();
+    auto editor = ActiveEditor("FA");
+    auto* list = Find<QComboBox>(editor.get(), "wwCmboArticle");
+    ASSERT_NE(QApplication::activePopupWidget(), nullptr);
+    if (mouse) {
+        ClickInList(list, "HANDGUN");
+    } else {
+        Type(editor.get(), "han");
+        Press(editor.get(), Qt::Key_Return);
+    }
+    EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+    EXPECT_TRUE(editor->isVisible());
+    EXPECT_EQ(list->currentText(), "HANDGUN");
+    EXPECT_EQ(Focused(), "edtDESCRIPT");
+    EXPECT_TRUE(Stored().isEmpty());
+    Type(editor.get(), "grip");
+    EXPECT_EQ(Find<QLineEdit>(editor.get(), "edtDESCRIPT")->text(), "GRIP");
+    Press(editor.get(), Qt::Key_Tab);
+    Type(editor.get(), "sn1");
+    // The button's mnemonic clicks it after its press is shown.
+    Press(editor.get(), Qt::Key_X, Qt::AltModifier);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !editor->isVisible(); }));
+    EXPECT_EQ(Stored(), QStringList{"HANDGUN|SN1|0|" + QDate::currentDate().toString(Qt::ISODate)});
+    EXPECT_TRUE(Prompts.Shown().isEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(ByMouseOrKeyboard, PickingAnArticle, ::testing::Bool(),
+                         [](const auto& AInfo) { return AInfo.param ? "Mouse" : "Keyboard"; });
+
+// Escape closes the list when it is open, and otherwise closes the editor as Exit does: an item
+// without article asks (Cancel abandons it), one with an article is saved.
+TEST_F(PropertyEditor, EscapeClosesAsExitDoes) {
+    auto editor = ActiveEditor("FA");
+    Press(editor.get(), Qt::Key_Escape);
+    EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+    EXPECT_TRUE(editor->isVisible());
+    EXPECT_TRUE(Prompts.Shown().isEmpty());
+
+    Prompts.Answer(TVqAnswer::Ok);
+    Press(editor.get(), Qt::Key_Escape);
+    EXPECT_TRUE(editor->isVisible());
+    EXPECT_EQ(Prompts.Texts(), QStringList{"AN ARTICLE TYPE MUST BE SELECTED!"});
+    EXPECT_EQ(editor->focusWidget()->objectName(), "wwCmboArticle");
+    EXPECT_NE(QApplication::activePopupWidget(), nullptr);
+    Type(editor.get(), "j");
+    Press(editor.get(), Qt::Key_Return);
+    Type(editor.get(), "ring");
+    Press(editor.get(), Qt::Key_Escape);
+    EXPECT_FALSE(editor->isVisible());
+    EXPECT_EQ(Stored(), QStringList{"JEWELRY||0|" + QDate::currentDate().toString(Qt::ISODate)});
+    EXPECT_EQ(Prompts.Shown().size(), 1);
+
+    // A new item left without article: Cancel abandons it.
+    auto next = ActiveEditor("FA");
+    Find<QPushButton>(next.get(), "btnAddAnotherProp")->click();
+    QApplication::processEvents();
+    Press(next.get(), Qt::Key_Escape);
+    Prompts.Answer(TVqAnswer::Cancel);
+    Press(next.get(), Qt::Key_Escape);
+    EXPECT_FALSE(next->isVisible());
+    EXPECT_EQ(Prompts.Shown().size(), 2);
+    EXPECT_EQ(Pawn->tblPawnProp.State(), TDataSetState::dsBrowse);
+    EXPECT_EQ(Stored().size(), 1);
+}
+
+// Enter presses Edit on a shown item and Add Property while one is edited; never Exit.
+TEST_F(PropertyEditor, EnterPressesEditThenAddProperty) {
+    Site.Db().ExecSQL("INSERT INTO PAWN_PRP (PAWNTICKNO, UNIQUEKEY, SERNO, FK_PropertyType, "
+                      "HOLDFLAG) SELECT 'T1', 'ITEM1', 'S1', UniqueKey, 0 FROM CfgPropertyType "
+                      "WHERE Description = 'JEWELRY'");
+    TdtmPawn::ReopenWithParameter(Pawn->tblPawnProp, "PAWNTICKNO", "T1");
+    auto editor = ActiveEditor("FA");
+    Press(editor.get(), Qt::Key_Return);
+    EXPECT_TRUE(editor->isVisible());
+    EXPECT_FALSE(Find<QPushButton>(editor.get(), "btnEdit")->isEnabled());
+    EXPECT_TRUE(Find<QWidget>(editor.get(), "pnlEdit")->isEnabled());
+    EXPECT_NE(QApplication::activePopupWidget(), nullptr);
+    Type(editor.get(), "w");
+    Press(editor.get(), Qt::Key_Return);
+    EXPECT_EQ(Focused(), "edtDESCRIPT");
+    Press(editor.get(), Qt::Key_Tab);
+    Type(editor.get(), "s2");
+    Press(editor.get(), Qt::Key_Return);
+    EXPECT_TRUE(editor->isVisible());
+    EXPECT_EQ(Pawn->tblPawnProp.State(), TDataSetState::dsInsert);
+    EXPECT_EQ(Stored(), QStringList{"WATCHES|S2|0|"});
+    EXPECT_TRUE(Prompts.Shown().isEmpty());
+
+    // Users who only look: Enter does nothing.
+    Pawn->tblPawnProp.Cancel();
+    auto look = ActiveEditor("LA");
+    Press(look.get(), Qt::Key_Return);
+    EXPECT_TRUE(look->isVisible());
+    EXPECT_EQ(Pawn->tblPawnProp.State(), TDataSetState::dsBrowse);
+}
+
+// Tabbing back into the article list drops it down; Escape closes only the list, and typing into
+// the closed list selects without moving on.
+TEST_F(PropertyEditor, TypingIntoTheClosedListOnlySelects) {
+    auto editor = ActiveEditor("FA");
+    auto* list = Find<QComboBox>(editor.get(), "wwCmboArticle");
+    Type(editor.get(), "h");
+    Press(editor.get(), Qt::Key_Return);
+    EXPECT_EQ(Focused(), "edtDESCRIPT");
+    Press(editor.get(), Qt::Key_Backtab, Qt::ShiftModifier);
+    EXPECT_NE(QApplication::activePopupWidget(), nullptr);
+    Press(editor.get(), Qt::Key_Escape);
+    EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+    EXPECT_TRUE(editor->isVisible());
+    // A new search, not one that goes on from the "h" typed before.
+    QTest::qWait(QApplication::keyboardInputInterval() + 50);
+    Type(editor.get(), "r");
+    EXPECT_EQ(list->currentText(), "RIFLE");
+    EXPECT_EQ(Focused(), "wwCmboArticle");
+    EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+    EXPECT_TRUE(Prompts.Shown().isEmpty());
 }
 
 TEST_F(PropertyEditor, LimitedUsersOnlyLook) {

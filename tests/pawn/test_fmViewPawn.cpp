@@ -1,5 +1,6 @@
 #include "PawnModules.h"
 #include "QtPrinters.h"
+#include "UserInput.h"
 #include "VqDBLib.h"
 #include "VqField.h"
 #include "VqFormat.h"
@@ -200,6 +201,64 @@ TEST_F(TicketWindow, TypedTransactionDatesReadTwoDigitYearsFrom2000) {
     EXPECT_EQ(date->date().toString(Qt::ISODate), "2050-12-31");
     EXPECT_TRUE(window->close());
     EXPECT_EQ(Column(Number, "TRANSDATE").toDate().toString(Qt::ISODate), "2050-12-31");
+}
+
+// During Ticket Info the transaction type is picked with the mouse, or typed; leaving the list
+// then ends the header edit.
+TEST_F(TicketWindow, TransactionTypeIsPickedWithTheMouseOrTyped) {
+    using namespace UserInput;
+    SignIn();
+    auto window = Open(Number);
+    Activate(window.get());
+    auto* header = Find<QGroupBox>(window.get(), "pnlHeader");
+    auto* type = Find<QComboBox>(window.get(), "cmbTRANSTYPE");
+    Press(window.get(), Qt::Key_F1);
+    EXPECT_TRUE(header->isEnabled());
+    EXPECT_EQ(Focused(), "edtCONTROLNO");
+    Click(type);
+    EXPECT_TRUE(header->isEnabled());
+    ClickInList(type, "CONSIGN");
+    EXPECT_TRUE(header->isEnabled());
+    EXPECT_EQ(type->currentText(), "CONSIGN");
+    EXPECT_EQ(Focused(), "cmbTRANSTYPE");
+    Press(window.get(), Qt::Key_Tab);
+    EXPECT_FALSE(header->isEnabled());
+    EXPECT_EQ(Focused(), "DBGridProp");
+
+    // By keyboard alone: Ticket Info, on to the type, a letter picks, Tab leaves.
+    Press(window.get(), Qt::Key_F1);
+    for (int i = 0; i < 8 && Focused() != "cmbTRANSTYPE"; ++i)
+        Press(window.get(), Qt::Key_Tab);
+    EXPECT_EQ(Focused(), "cmbTRANSTYPE");
+    // Escape in the open list closes only the list.
+    Press(window.get(), Qt::Key_Down, Qt::AltModifier);
+    EXPECT_NE(QApplication::activePopupWidget(), nullptr);
+    Press(window.get(), Qt::Key_Escape);
+    EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+    EXPECT_TRUE(header->isEnabled());
+    Type(window.get(), "s");
+    EXPECT_EQ(type->currentText(), "SELL");
+    EXPECT_TRUE(header->isEnabled());
+    Press(window.get(), Qt::Key_Tab);
+    EXPECT_FALSE(header->isEnabled());
+    EXPECT_TRUE(window->close());
+    EXPECT_EQ(Column(Number, "TRANSTYPE").toString(), "SELL");
+    EXPECT_TRUE(Prompts.Shown().isEmpty());
+}
+
+// Alt+X closes the window from either tab.
+TEST_F(TicketWindow, AltXCloses) {
+    using namespace UserInput;
+    SignIn();
+    for (const char* tab : {"tsTicket", "tsAttachments"}) {
+        auto window = Open(Number);
+        Activate(window.get());
+        auto* tabs = Find<QTabWidget>(window.get(), "pcPawn");
+        tabs->setCurrentWidget(Find<QWidget>(window.get(), tab));
+        Press(window.get(), Qt::Key_X, Qt::AltModifier);
+        EXPECT_FALSE(window->isVisible()) << tab;
+    }
+    EXPECT_TRUE(Prompts.Shown().isEmpty());
 }
 
 TEST_F(TicketWindow, CreatePawnTicketTwiceAndTheMainWindowFindsTheLast) {

@@ -1,4 +1,5 @@
 #include "IndexLibrary.h"
+#include "UserInput.h"
 #include "VqDBLib.h"
 
 #include <QCheckBox>
@@ -77,6 +78,28 @@ TEST_F(NameIndexLibrary, FinderSearchesByNameSoundAndBirthAndAPickReturnsTheNumb
         Press(AFinder, "btnSearch");
         EXPECT_EQ(TModalDriver::Find<QLabel>(AFinder, "lblFound")->text(), "2 found.");
         PickFound(AFinder, "P3");
+    });
+    EXPECT_EQ(Linked(""), "P3");
+    EXPECT_EQ(Driver.Pending(), 0);
+}
+
+// By keyboard alone: Enter in a search box searches, and Enter on the list picks the row.
+TEST_F(NameIndexLibrary, EnterSearchesAndThenPicks) {
+    Person("P1", "SMITH", "JOHN", QDate(1980, 1, 2));
+    Person("P3", "SMITHERS", "ANN", QDate(1980, 1, 2));
+    Driver.Then([](QWidget* AFinder) {
+        UserInput::Activate(AFinder);
+        EXPECT_EQ(UserInput::Focused(), "edtLNAME");
+        UserInput::Type(AFinder, "smith");
+        UserInput::Press(AFinder, Qt::Key_Return);
+        EXPECT_EQ(Found(AFinder), (QStringList{"P1", "P3"}));
+        EXPECT_EQ(UserInput::Focused(), "grdFound");
+        UserInput::Press(AFinder, Qt::Key_Down);
+        UserInput::Press(AFinder, Qt::Key_Return);
+        if (AFinder->isVisible()) {
+            ADD_FAILURE() << "Enter on the list did not pick";
+            Press(AFinder, "btnCancel");
+        }
     });
     EXPECT_EQ(Linked(""), "P3");
     EXPECT_EQ(Driver.Pending(), 0);
