@@ -7,7 +7,6 @@
 #include "fmPawnMain.h"
 #include "fraPawnSearch.h"
 #include "utControlNumber.h"
-#include <QTabBar>
 
 #include <QAction>
 #include <QApplication>
@@ -20,12 +19,12 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QSqlQuery>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
-#include <iostream>
 
 namespace {
 const QString Blanks(15, u' ');
