@@ -111,9 +111,10 @@ void TVqDataSetModel::AttachToView(QTableView* AView) {
         const TVqField* field = FDataSet ? FDataSet->FindField(FShown[i].FieldName) : nullptr;
         const int chars =
             FShown[i].Width > 0 ? FShown[i].Width : (field ? field->DisplayWidth() : 10);
-        AView->setColumnWidth(i, chars * charWidth +
-                                     2 * AView->style()->pixelMetric(QStyle::PM_FocusFrameHMargin) +
-                                     4);
+        const int byChars =
+            chars * charWidth + 2 * AView->style()->pixelMetric(QStyle::PM_FocusFrameHMargin) + 4;
+        // A narrow column with a long title is widened so that the title is not cut.
+        AView->setColumnWidth(i, std::max(byChars, AView->horizontalHeader()->sectionSizeHint(i)));
     }
     connect(AView->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this](const QModelIndex& ACurrent) {

@@ -31,8 +31,8 @@ public:
     QString ColumnFieldName(int ASection) const;
     void SetImageList(const QList<QIcon>& AImages) { FImages = AImages; }
 
-    // Sets the view's model, column widths (characters times the width of a digit) and the two-way
-    // current-row link.
+    // Sets the view's model, column widths (characters times the width of a digit, or the
+    // title's width when that is wider) and the two-way current-row link.
     void AttachToView(QTableView* AView);
 
     int rowCount(const QModelIndex& AParent = QModelIndex()) const override;

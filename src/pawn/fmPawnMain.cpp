@@ -31,7 +31,12 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QMenuBar>
+#include <QScopeGuard>
+#include <QScreen>
+#include <QScrollBar>
+#include <QSettings>
 #include <QSplitter>
+#include <QStandardPaths>
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QTableView>
@@ -43,6 +48,16 @@
 namespace {
 const QString Suite = QStringLiteral("RMS");
 const QString Blanks15 = QString(15, u' ');
+
+// Where each user's window placement is kept: the user's own configuration folder.
+QString PlacementFile() {
+    return QDir(QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation))
+        .filePath(QStringLiteral("windows.ini"));
+}
+
+QString PlacementGroup(const QString& AUser) {
+    return QStringLiteral("frmPawnMain.") + QString(AUser).replace(u'/', u'_');
+}
 
 QAction* action(QObject* AParent, const char* AName, const QString& AText,
                 const QList<QKeySequence>& AShortcuts = {}) {
@@ -82,6 +97,28 @@ TfrmPawnMain::TfrmPawnMain(QWidget* AParent) : TKdvMainThemeForm(AParent) {
     actOpenUpdate();
     SetSearchVisible(true);
     SetToolbarVisible(true);
+    offerFeatures();
+    updateCaption();
+    const QRect screenArea = screen()->availableGeometry();
+    resize(ContentsSize().boundedTo(screenArea.size()).expandedTo(minimumSize()));
+}
+
+TfrmPawnMain::~TfrmPawnMain() {
+    // Closing the window moves the focus once more, after the members are gone.
+    disconnect(qApp, &QApplication::focusChanged, this, nullptr);
+}
+
+QSize TfrmPawnMain::ContentsSize() const {
+    QSize wanted = sizeHint();
+    // A grid's own hint is a default size; this one wants all of its columns.
+    const int gridWidth = DBGridPawn->horizontalHeader()->length() +
+                          DBGridPawn->verticalScrollBar()->sizeHint().width() +
+                          2 * DBGridPawn->frameWidth();
+    const QMargins margins = tsSearch->layout()->contentsMargins();
+    const int around =
+        sizeHint().width() - tsSearch->sizeHint().width() + margins.left() + margins.right();
+    wanted.setWidth(std::max(wanted.width(), gridWidth + around));
+    return wanted;
 }
 
 void TfrmPawnMain::createActions() {
@@ -173,6 +210,14 @@ void TfrmPawnMain::createPawnTab() {
         connect(&pawn->tblPawn, &TVqDataSet::RowsChanged, this, &TfrmPawnMain::actOpenUpdate);
     }
     connect(DBGridPawn, &QAbstractItemView::doubleClicked, actOpen, &QAction::trigger);
+    // Enter opens the ticket too. The grid takes the key itself: the view would only signal the
+    // activation and pass the key on to the window.
+    auto* openByEnter = new QAction(DBGridPawn);
+    openByEnter->setObjectName(QStringLiteral("actOpenByEnter"));
+    openByEnter->setShortcuts({QKeySequence(Qt::Key_Return), QKeySequence(Qt::Key_Enter)});
+    openByEnter->setShortcutContext(Qt::WidgetShortcut);
+    DBGridPawn->addAction(openByEnter);
+    connect(openByEnter, &QAction::triggered, actOpen, &QAction::trigger);
     createSortMenu();
     ToolBar1 = new QToolBar(tsSearch);
     ToolBar1->setObjectName(QStringLiteral("ToolBar1"));
@@ -290,12 +335,12 @@ void TfrmPawnMain::createMenus() {
     miImport = mnuImport->addAction(QStringLiteral("Import"));
     miImport->setObjectName(QStringLiteral("miImport"));
 
-    QMenu* help = menuBar()->addMenu(QStringLiteral("Help"));
-    help->setObjectName(QStringLiteral("mnuHelp"));
-    QAction* miHelp = help->addAction(QStringLiteral("&Help"), this, &TfrmPawnMain::ShowHelp);
+    mnuHelp = menuBar()->addMenu(QStringLiteral("Help"));
+    mnuHelp->setObjectName(QStringLiteral("mnuHelp"));
+    miHelp = mnuHelp->addAction(QStringLiteral("&Help"), this, &TfrmPawnMain::ShowHelp);
     miHelp->setObjectName(QStringLiteral("miHelp"));
     miHelp->setShortcut(QKeySequence(Qt::Key_F1));
-    QAction* miAbout = help->addAction(QStringLiteral("About"), this, &TfrmPawnMain::ShowAbout);
+    miAbout = mnuHelp->addAction(QStringLiteral("About"), this, &TfrmPawnMain::ShowAbout);
     miAbout->setObjectName(QStringLiteral("miAbout"));
 }
 
@@ -381,14 +426,73 @@ bool TfrmPawnMain::FormShow() {
     updateCaption();
     pcPawn->setCurrentWidget(tsSearch);
     ShowMenuItems(QStringLiteral("PAWN"));
-    pcPawn->setTabVisible(pcPawn->indexOf(tsHits), FHitsLevel == AccessFull);
-    pcPawn->setTabVisible(pcPawn->indexOf(tsPurge), FPurgeLevel == AccessFull);
-    const bool import = FImportLevel == AccessFull;
+    offerFeatures();
+    restorePlacement();
+    return true;
+}
+
+bool TfrmPawnMain::UserMayUse(TPawnFeature AFeature) const {
+    switch (AFeature) {
+    case TPawnFeature::HitReview:
+        return FHitsLevel == AccessFull;
+    case TPawnFeature::Purge:
+        return FPurgeLevel == AccessFull;
+    case TPawnFeature::Import:
+        return FImportLevel == AccessFull;
+    case TPawnFeature::Help:
+        return true;
+    }
+    return false;
+}
+
+void TfrmPawnMain::offerFeatures() {
+    const auto offered = [this](TPawnFeature AFeature) {
+        return PawnFeatureBuilt(AFeature) && UserMayUse(AFeature);
+    };
+    pcPawn->setTabVisible(pcPawn->indexOf(tsHits), offered(TPawnFeature::HitReview));
+    pcPawn->setTabVisible(pcPawn->indexOf(tsPurge), offered(TPawnFeature::Purge));
+    // The hit commands stay in the menu bar for everyone once they exist.
+    mnuPawnHitOptions->menuAction()->setVisible(PawnFeatureBuilt(TPawnFeature::HitReview));
+    const bool import = offered(TPawnFeature::Import);
     mnuImport->menuAction()->setVisible(import);
     mnuImport->setEnabled(import);
     miImport->setVisible(import);
     miImport->setEnabled(import);
-    return true;
+    // Hidden items take their shortcuts (F1) with them.
+    const bool help = offered(TPawnFeature::Help);
+    mnuHelp->menuAction()->setVisible(help);
+    miHelp->setVisible(help);
+    miAbout->setVisible(help);
+}
+
+void TfrmPawnMain::restorePlacement() {
+    QSettings settings(PlacementFile(), QSettings::IniFormat);
+    settings.beginGroup(PlacementGroup(FUserName));
+    const QRect saved = settings.value(QStringLiteral("Geometry")).toRect();
+    if (!saved.isValid())
+        return;
+    // A place on a screen that is gone, or too little of the window left on one, is not used:
+    // the user could not reach the window to move it back.
+    const QSize reachable(100, 50);
+    for (const QScreen* screen : QGuiApplication::screens()) {
+        const QRect area = screen->availableGeometry();
+        const QRect seen = area.intersected(saved);
+        if (seen.width() < reachable.width() || seen.height() < reachable.height())
+            continue;
+        setGeometry(QRect(saved.topLeft(), saved.size().boundedTo(area.size())));
+        if (settings.value(QStringLiteral("Maximized")).toBool())
+            setWindowState(windowState() | Qt::WindowMaximized);
+        return;
+    }
+}
+
+void TfrmPawnMain::savePlacement() {
+    if (FUserName.isEmpty())
+        return;
+    QSettings settings(PlacementFile(), QSettings::IniFormat);
+    settings.beginGroup(PlacementGroup(FUserName));
+    settings.setValue(QStringLiteral("Geometry"), normalGeometry());
+    settings.setValue(QStringLiteral("Maximized"), isMaximized());
 }
 
 void TfrmPawnMain::openPawnUser() {
@@ -405,6 +509,11 @@ void TfrmPawnMain::openPawnUser() {
 }
 
 void TfrmPawnMain::updateCaption() {
+    // The filter and sort options mean something once a user works with the list.
+    if (FUserName.isEmpty()) {
+        setWindowTitle(QStringLiteral("Pawn Ticket Transactions"));
+        return;
+    }
     setWindowTitle(QStringLiteral("Pawn Ticket Transactions") + Blanks15 +
                    QStringLiteral("[FILTER OPTION: ") + xsScopeOption.trimmed() +
                    QStringLiteral("]") + Blanks15 + QStringLiteral("[SORT OPTION: ") +
@@ -477,26 +586,57 @@ void TfrmPawnMain::actOpenExecute() {
 }
 
 QString TfrmPawnMain::showTicket(const QString& ANumber, bool ANew) {
-    TfrmViewPawn window(this);
-    window.SetPawnTickNo(ANumber);
-    window.SetUserUniqueKey(
-        qryPawnUser.FieldByName(QStringLiteral("UNIQUEKEY"))->AsString().trimmed());
-    window.SetUserAccess(FRunLevel);
-    window.SetUser(FUserName);
-    window.SetModified(ANew);
-    window.exec();
-    return window.PawnTickNo();
+    // The list holds still under the ticket window, which may add tickets to it; the caller
+    // brings it up to date once the window has closed.
+    const bool updates = DBGridPawn->updatesEnabled();
+    DBGridPawn->setUpdatesEnabled(false);
+    const auto resume = qScopeGuard([&] { DBGridPawn->setUpdatesEnabled(updates); });
+    std::unique_ptr<TfrmViewPawn> window;
+    {
+        TVqBusyCursor busy;
+        window = std::make_unique<TfrmViewPawn>(this);
+        window->SetPawnTickNo(ANumber);
+        window->SetUserUniqueKey(
+            qryPawnUser.FieldByName(QStringLiteral("UNIQUEKEY"))->AsString().trimmed());
+        window->SetUserAccess(FRunLevel);
+        window->SetUser(FUserName);
+        window->SetModified(ANew);
+    }
+    window->exec();
+    return window->PawnTickNo();
 }
 
 void TfrmPawnMain::locateTicket(const QString& ANumber) {
     TVqMSQuery& tblPawn = dtmPawn()->tblPawn;
-    if (tblPawn.Active()) {
-        tblPawn.Close();
-        tblPawn.Open();
+    bool listed = false;
+    {
+        TVqBusyCursor busy;
+        if (tblPawn.Active()) {
+            tblPawn.Close();
+            tblPawn.Open();
+            listed = tblPawn.Locate(QStringLiteral("PawnTickNo"), {ANumber});
+        }
     }
-    if (!tblPawn.Active() || !tblPawn.Locate(QStringLiteral("PawnTickNo"), {ANumber}))
+    if (!listed)
         fraPawnSearch1->SearchForPawnNumber(ANumber);
+    updateResultCount();
     DBGridPawn->setFocus();
+}
+
+void TfrmPawnMain::refreshTicketList() {
+    TdtmPawn* pawn = dtmPawn();
+    if (!pawn || !pawn->tblPawn.Active() || pawn->tblPawn.State() != TDataSetState::dsBrowse)
+        return;
+    {
+        TVqBusyCursor busy;
+        pawn->tblPawn.Refresh();
+    }
+    updateResultCount();
+}
+
+void TfrmPawnMain::updateResultCount() {
+    if (fraPawnSearch1)
+        fraPawnSearch1->UpdateResultCountDisplay(false);
 }
 
 void TfrmPawnMain::actNewExecute() {
@@ -619,10 +759,14 @@ void TfrmPawnMain::actDeleteExecute() {
         return;
     }
     unlock();
-    tblPawn.Close();
-    tblPawn.Open();
-    if (!tblPawn.Locate(QStringLiteral("UNIQUEKEY"), {key}))
-        tblPawn.SetRecNo(std::min(row, tblPawn.RecordCount()));
+    {
+        TVqBusyCursor busy;
+        tblPawn.Close();
+        tblPawn.Open();
+        if (!tblPawn.Locate(QStringLiteral("UNIQUEKEY"), {key}))
+            tblPawn.SetRecNo(std::min(row, tblPawn.RecordCount()));
+    }
+    updateResultCount();
 }
 
 void TfrmPawnMain::searchFocusChanged(QWidget* ANow) {
@@ -648,8 +792,8 @@ void TfrmPawnMain::ShowMenuItems(const QString& sTabDisplayed) {
     actNew->setEnabled(pawn && FRunLevel == AccessFull);
     actDelete->setEnabled(pawn && FRunLevel == AccessFull);
     actFind->setEnabled(pawn);
-    if (sTabDisplayed == u"PAWNHIT")
-        mnuPawnHitOptions->menuAction()->setVisible(true);
+    if (pawn)
+        refreshTicketList();
     menuBar()->update();
 }
 
@@ -662,6 +806,7 @@ void TfrmPawnMain::endProgram() {
 void TfrmPawnMain::closeEvent(QCloseEvent* AEvent) {
     if (FEnding ||
         Prompts().confirm(QStringLiteral("Are you sure you want to exit?")) == TVqAnswer::Yes) {
+        savePlacement();
         AEvent->accept();
         return;
     }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "KdvThemeForm.h"
+#include "PawnFeatures.h"
 #include "VqMSAccess.h"
 #include "VqProcessWide.h"
 #include "VqSQLDatabase.h"
@@ -28,6 +29,7 @@ class TfrmPawnMain : public TKdvMainThemeForm, public TVqProcessWide<TfrmPawnMai
     Q_OBJECT
 public:
     explicit TfrmPawnMain(QWidget* AParent = nullptr);
+    ~TfrmPawnMain() override;
 
     // Called once, the first time the window is shown, before the sign-in (frees the splash).
     void SetOnFirstShow(const std::function<void()>& AHandler) { FOnFirstShow = AHandler; }
@@ -47,6 +49,8 @@ public:
     const QString& HitReportAgencyName() const { return FHitReportAgencyName; }
     // The help file the Help command opens.
     const QString& HelpFile() const { return FHelpFile; }
+    // Whether the signed-in user's rights admit AFeature; it is offered when it is built too.
+    bool UserMayUse(TPawnFeature AFeature) const;
 
     // The status pictures of every status grid: index i for STATUS_INDEX i (confirmed,
     // pending, not confirmed, unrelated), 4 the open-ticket picture.
@@ -64,6 +68,10 @@ public:
     // Opens the help file with its desktop program.
     void ShowHelp();
     static void ShowAbout();
+
+    // The size that shows the search box with all its tabs and every column of the ticket grid;
+    // the window opens at it, as far as the screen allows.
+    QSize ContentsSize() const;
 
     bool SearchVisible() const { return FSearchVisible; }
     void SetSearchVisible(bool AValue);
@@ -96,6 +104,15 @@ private:
     // Brings the ticket list up to date and puts it on ANumber, searching for it when the list
     // does not hold it.
     void locateTicket(const QString& ANumber);
+    // Reads the ticket list again, staying on the same ticket where it is still listed.
+    void refreshTicketList();
+    // Shows how many tickets the list holds now.
+    void updateResultCount();
+    // Shows or hides a feature's tab, menu and items by whether it is built and the user may.
+    void offerFeatures();
+    // Where the signed-in user last left the window; restored only when it is on a screen.
+    void restorePlacement();
+    void savePlacement();
     // Takes the Delete and Find shortcuts away while the focus is in the search box, and gives
     // them back when it leaves.
     void searchFocusChanged(QWidget* ANow);
@@ -138,6 +155,9 @@ private:
     QAction* actSort;
     QMenu* mnuImport;
     QAction* miImport;
+    QMenu* mnuHelp;
+    QAction* miHelp;
+    QAction* miAbout;
 
     QList<QKeySequence> OldDeleteShortCut;
     QList<QKeySequence> OldSearchShortCut;

@@ -115,7 +115,9 @@ void TVqGridSorter::SetSortOrder(const QString& ASortFieldName, bool ASortDescen
     const auto arrow = qScopeGuard([this] { UpdateTitleImages(); });
 
     QString expression = ASortFieldName;
-    FSortFieldDisplayLabel = field ? field->DisplayLabel() : ASortFieldName;
+    FSortFieldDisplayLabel = ColumnTitle(ASortFieldName);
+    if (FSortFieldDisplayLabel.isEmpty())
+        FSortFieldDisplayLabel = field ? field->DisplayLabel() : ASortFieldName;
     if (definition) {
         expression = definition->trimmed();
         const int close = int(expression.indexOf(u']'));
@@ -187,6 +189,16 @@ TVqDataSetModel* TVqGridSorter::Model() const {
 QString TVqGridSorter::ColumnFieldName(int ASection) const {
     const TVqDataSetModel* model = Model();
     return model ? model->ColumnFieldName(ASection) : QString();
+}
+
+QString TVqGridSorter::ColumnTitle(const QString& AFieldName) const {
+    const TVqDataSetModel* model = Model();
+    if (!model)
+        return QString();
+    for (int section = 0; section < model->columnCount(); ++section)
+        if (ColumnFieldName(section).compare(AFieldName, Qt::CaseInsensitive) == 0)
+            return model->headerData(section, Qt::Horizontal).toString();
+    return QString();
 }
 
 void TVqGridSorter::UpdateTitleImages() {

@@ -40,6 +40,8 @@ public:
     // The current sort key as set: a field name or the name of an alternative definition.
     const QString& SortFieldName() const { return FSortFieldName; }
     bool SortDescending() const { return FSortDescending; }
+    // The name of the current sort: the bracketed label of an alternative definition, else the
+    // title of the column showing the field, else the field's display label.
     const QString& SortFieldDisplayLabel() const { return FSortFieldDisplayLabel; }
     // The ORDER BY expression last applied.
     const QString& SortExpression() const { return FSortExpression; }
@@ -73,6 +75,9 @@ private:
     TVqDataSetModel* Model() const;
     // The field that column ASection of the grid shows; empty when there is none.
     QString ColumnFieldName(int ASection) const;
+    // The title of the grid's column showing AFieldName, which is what the user knows the
+    // column by; empty when no column shows it.
+    QString ColumnTitle(const QString& AFieldName) const;
     // The definition of the alternative named AName; nothing when there is none.
     std::optional<QString> AltSortDef(const QString& AName) const;
     void ApplyOrderBy(const QString& AExpression);

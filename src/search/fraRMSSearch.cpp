@@ -11,6 +11,8 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QStyle>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
@@ -95,6 +97,16 @@ void TfraRMSSearch::DisconnectHandlers() {
         disconnect(child, nullptr, this, nullptr);
         child->removeEventFilter(this);
     }
+}
+
+QSize TfraRMSSearch::sizeHint() const {
+    // The tab widget's own hint leaves most of a scrolling tab bar out.
+    QSize hint = QWidget::sizeHint();
+    const QMargins margins = layout()->contentsMargins();
+    const int frame = 2 * pcSearch->style()->pixelMetric(QStyle::PM_DefaultFrameWidth);
+    hint.setWidth(std::max(hint.width(), pcSearch->tabBar()->sizeHint().width() + frame +
+                                             margins.left() + margins.right()));
+    return hint;
 }
 
 void TfraRMSSearch::AddSearchPage(QWidget* APage, const QString& ACaption) {

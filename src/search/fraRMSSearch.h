@@ -46,6 +46,9 @@ public:
     void UpdateResultCountDisplay(bool ShowWarning);
     virtual void ClearSearchResults();
 
+    // Room for every category tab side by side, so that none hides behind the scroll arrows.
+    QSize sizeHint() const override;
+
     QAction* actApply;
     QAction* actClearAll;
     QAction* actSave;

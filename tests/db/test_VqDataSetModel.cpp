@@ -1,6 +1,7 @@
 #include "DataSetFixture.h"
 #include "VqDataSetModel.h"
 
+#include <QHeaderView>
 #include <QPixmap>
 #include <QTableView>
 
@@ -45,5 +46,31 @@ TEST_F(DataSetModel, ShowsColumnsAndFollowsTheCurrentRowBothWays) {
     EXPECT_EQ(model.rowCount(), 4);
     q->Close();
     EXPECT_EQ(model.rowCount(), 0);
+}
+} // namespace
+
+namespace {
+// A column is as wide as its width in characters or its title, whichever is wider, so that
+// neither the values nor the heading are cut.
+TEST_F(DataSetModel, ColumnsAreWideEnoughForTheirTitles) {
+    auto q = Query(Site.Db(), "SELECT UniqueKey, DESCRIPT, HOLDFLAG FROM ITEMS ORDER BY UniqueKey");
+    q->Open();
+    TVqDataSetModel model(q.get());
+    model.SetColumns({{"HOLDFLAG", 2, "Hit Status", true},
+                      {"DESCRIPT", 40, "Desc", false},
+                      {"UniqueKey", 2, "A rather long heading for a key", false}});
+    QTableView view;
+    model.AttachToView(&view);
+    const int digit = view.fontMetrics().horizontalAdvance(QLatin1Char('0'));
+    for (int column = 0; column < model.columnCount(); ++column) {
+        SCOPED_TRACE(column);
+        const QString title = model.headerData(column, Qt::Horizontal).toString();
+        EXPECT_GE(view.columnWidth(column),
+                  view.horizontalHeader()->fontMetrics().horizontalAdvance(title));
+        EXPECT_GE(view.columnWidth(column), view.horizontalHeader()->sectionSizeHint(column));
+        EXPECT_GE(view.columnWidth(column), model.Columns()[column].Width * digit);
+    }
+    // A short title leaves the width in characters as it is.
+    EXPECT_LT(view.columnWidth(1), 44 * digit);
 }
 } // namespace

@@ -17,19 +17,32 @@
 #include <QMenu>
 #include <QProcess>
 #include <QPushButton>
+#include <QScreen>
 #include <QSqlQuery>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTableView>
+#include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
 
 namespace {
 const QString Blanks(15, u' ');
 
-// The main window over the pawn modules.
+// The main window over the pawn modules. What the window remembers per user goes to a
+// configuration folder of the test's own.
 class MainWindow : public PawnModules {
 protected:
-    explicit MainWindow(int ATickets = 10) : PawnModules(ATickets) {}
+    explicit MainWindow(int ATickets = 10)
+        : PawnModules(ATickets), FOldConfigHome(qgetenv("XDG_CONFIG_HOME")) {
+        qputenv("XDG_CONFIG_HOME", FConfigHome.path().toLocal8Bit());
+    }
+    ~MainWindow() override {
+        if (FOldConfigHome.isEmpty())
+            qunsetenv("XDG_CONFIG_HOME");
+        else
+            qputenv("XDG_CONFIG_HOME", FOldConfigHome);
+    }
     QString Panel(TfrmPawnMain& AWindow, int ANumber) {
         return AWindow.findChild<QLabel*>(QStringLiteral("StatusPanel%1").arg(ANumber))->text();
     }
@@ -43,6 +56,10 @@ protected:
         auto* tabs = AWindow.findChild<QTabWidget*>("pcPawn");
         return tabs->isTabVisible(tabs->indexOf(AWindow.findChild<QWidget*>(AName)));
     }
+
+private:
+    QTemporaryDir FConfigHome;
+    QByteArray FOldConfigHome;
 };
 
 TEST_F(MainWindow, FullAccessUserGetsEveryTabAndTheirLastEntryRecord) {
@@ -63,9 +80,18 @@ TEST_F(MainWindow, FullAccessUserGetsEveryTabAndTheirLastEntryRecord) {
         EXPECT_EQ(Panel(window, 4), "Version: [" VQ_FILE_VERSION "]");
         EXPECT_TRUE(Action(window, "actNew")->isEnabled());
         EXPECT_TRUE(Action(window, "actDelete")->isEnabled());
-        EXPECT_TRUE(TabVisible(window, "tsHits"));
-        EXPECT_TRUE(TabVisible(window, "tsPurge"));
-        EXPECT_TRUE(MenuVisible(window, "mnuImport"));
+        // Every right is granted; what is not built yet stays out of sight all the same.
+        for (TPawnFeature feature : {TPawnFeature::HitReview, TPawnFeature::Purge,
+                                     TPawnFeature::Import, TPawnFeature::Help})
+            EXPECT_TRUE(window.UserMayUse(feature)) << int(feature);
+        EXPECT_EQ(TabVisible(window, "tsHits"), PawnFeatureBuilt(TPawnFeature::HitReview));
+        EXPECT_EQ(TabVisible(window, "tsPurge"), PawnFeatureBuilt(TPawnFeature::Purge));
+        EXPECT_EQ(MenuVisible(window, "mnuPawnHitOptions"),
+                  PawnFeatureBuilt(TPawnFeature::HitReview));
+        EXPECT_EQ(MenuVisible(window, "mnuImport"), PawnFeatureBuilt(TPawnFeature::Import));
+        EXPECT_EQ(MenuVisible(window, "mnuHelp"), PawnFeatureBuilt(TPawnFeature::Help));
+        EXPECT_EQ(Action(window, "miHelp")->isVisible(), PawnFeatureBuilt(TPawnFeature::Help));
+        EXPECT_EQ(Action(window, "miAbout")->isVisible(), PawnFeatureBuilt(TPawnFeature::Help));
         EXPECT_EQ(window.qryPawnUser.FieldByName("USERNAME")->AsString(), user);
     }
     EXPECT_EQ(
@@ -84,6 +110,10 @@ TEST_F(MainWindow, LimitedUserViewsOnly) {
     EXPECT_FALSE(Action(window, "actDelete")->isEnabled());
     // Nothing searched yet: no ticket to open on the Pawn tab.
     EXPECT_FALSE(Action(window, "actOpen")->isEnabled());
+    EXPECT_FALSE(window.UserMayUse(TPawnFeature::HitReview));
+    EXPECT_FALSE(window.UserMayUse(TPawnFeature::Purge));
+    EXPECT_FALSE(window.UserMayUse(TPawnFeature::Import));
+    EXPECT_TRUE(window.UserMayUse(TPawnFeature::Help));
     EXPECT_FALSE(TabVisible(window, "tsHits"));
     EXPECT_FALSE(TabVisible(window, "tsPurge"));
     EXPECT_FALSE(MenuVisible(window, "mnuImport"));
@@ -120,7 +150,7 @@ TEST_F(MainWindow, MenusFollowTheTabInFrontAndExitAsks) {
     EXPECT_GT(Pawn->tblPawnHitRep.RecordCount(), 0);
     EXPECT_FALSE(MenuVisible(window, "mnuViewPawnRecords"));
     EXPECT_FALSE(MenuVisible(window, "mnuPawnOptions"));
-    EXPECT_TRUE(MenuVisible(window, "mnuPawnHitOptions"));
+    EXPECT_EQ(MenuVisible(window, "mnuPawnHitOptions"), PawnFeatureBuilt(TPawnFeature::HitReview));
     EXPECT_FALSE(Action(window, "actNew")->isEnabled());
     EXPECT_FALSE(Action(window, "actFind")->isEnabled());
     EXPECT_EQ(window.HitReportAgencyName(), "Velqora Police Department");
@@ -472,6 +502,262 @@ TEST_F(MainWindowWithMoreTickets, ScreenshotsAfterSearches) {
     ASSERT_GT(Pawn->tblPawn.RecordCount(), 0);
     QApplication::processEvents();
     EXPECT_TRUE(window.grab().save(folder + "/advanced-search.png"));
+    Prompts.Answer(TVqAnswer::Yes);
+}
+} // namespace
+
+namespace {
+// Enter in the ticket list opens the ticket, as a double click does, each once; Enter on a saved
+// search opens that search and nothing else.
+TEST_F(MainWindow, EnterOpensTheTicketOrTheSavedSearchOnce) {
+    TfrmPawnMain window;
+    ASSERT_TRUE(window.FormShow());
+    window.show();
+    QApplication::setActiveWindow(&window);
+    ASSERT_TRUE(window.fraPawnSearch1->SearchForPawnNumber("VPD"));
+    auto* grid = window.findChild<QTableView*>("DBGridPawn");
+    int opened = 0;
+    const auto exitStep = [&](QWidget* AWindow) {
+        ++opened;
+        TModalDriver::Find<QPushButton>(AWindow, "btnSaveClose")->click();
+    };
+    const std::function<void()> gestures[] = {
+        [&] { QTest::keyClick(grid, Qt::Key_Return); },
+        [&] { QTest::keyClick(grid, Qt::Key_Enter, Qt::KeypadModifier); },
+        [&] {
+            const QPoint at = grid->visualRect(grid->currentIndex()).center();
+            QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, at);
+            QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, at);
+            QTest::mouseRelease(grid->viewport(), Qt::LeftButton, {}, at);
+        },
+    };
+    int gesture = 0;
+    for (const auto& open : gestures) {
+        SCOPED_TRACE(gesture++);
+        Pawn->tblPawn.SetRecNo(2);
+        const QString number = Pawn->tblPawn.FieldByName("PAWNTICKNO")->AsString().trimmed();
+        // The main window is in front again once a ticket window has closed.
+        QApplication::setActiveWindow(&window);
+        grid->setFocus();
+        QApplication::processEvents();
+        opened = 0;
+        // A second window would take the second step.
+        Driver.Then(exitStep).Then(exitStep);
+        open();
+        EXPECT_EQ(opened, 1);
+        EXPECT_EQ(Pawn->tblPawn.FieldByName("PAWNTICKNO")->AsString().trimmed(), number);
+        // Take the spare step, so the next gesture starts afresh.
+        Action(window, "actOpen")->trigger();
+        EXPECT_EQ(Driver.Pending(), 0);
+    }
+
+    // A saved search: Enter opens it, and the search frame does not search once more.
+    auto* tabs = window.fraPawnSearch1->findChild<QTabWidget*>("pcSearch");
+    tabs->setCurrentWidget(window.fraPawnSearch1->findChild<QWidget*>("tsCustomerSearch"));
+    QTest::keyClicks(window.fraPawnSearch1->findChild<QLineEdit*>("edtLastName"), "s");
+    window.fraPawnSearch1->actApply->trigger();
+    const int found = Pawn->tblPawn.RecordCount();
+    window.fraPawnSearch1->actSave->trigger();
+    auto* list = window.findChild<QListWidget*>("lvSavedSearches");
+    ASSERT_EQ(list->count(), 1);
+    QApplication::processEvents();
+    if (QWidget* editor = QApplication::focusWidget(); editor && list->isAncestorOf(editor))
+        QTest::keyClick(editor, Qt::Key_Return);
+    int reopened = 0;
+    const QMetaObject::Connection counting =
+        QObject::connect(&Pawn->tblPawn, &TVqDataSet::RowsChanged, [&] { ++reopened; });
+    const auto searchesOf = [&](const std::function<void()>& AGesture) {
+        window.fraPawnSearch1->ClearSearchResults();
+        list->setCurrentRow(0);
+        QApplication::setActiveWindow(&window);
+        list->setFocus();
+        QApplication::processEvents();
+        reopened = 0;
+        AGesture();
+        QApplication::processEvents();
+        EXPECT_EQ(Pawn->tblPawn.RecordCount(), found);
+        return reopened;
+    };
+    const int byMenu =
+        searchesOf([&] { window.findChild<QAction*>("miSavedSearchOpen")->trigger(); });
+    EXPECT_GT(byMenu, 0);
+    EXPECT_EQ(searchesOf([&] { QTest::keyClick(list, Qt::Key_Return); }), byMenu);
+    EXPECT_EQ(searchesOf([&] { QTest::keyClick(list, Qt::Key_Enter, Qt::KeypadModifier); }),
+              byMenu);
+    QObject::disconnect(counting);
+    EXPECT_EQ(Driver.Pending(), 0);
+    Prompts.Answer(TVqAnswer::Yes);
+}
+
+// The result count follows the list after Delete and New and when the Pawn tab comes back; the
+// list waits under the ticket window and is brought up to date, on the ticket, once it closes.
+TEST_F(MainWindow, ListAndCountFollowDeleteNewOpenAndTheTab) {
+    TfrmPawnMain window;
+    ASSERT_TRUE(window.FormShow());
+    auto* grid = window.findChild<QTableView*>("DBGridPawn");
+    auto* count = window.fraPawnSearch1->findChild<QLabel*>("lblResultCount");
+    const auto shownCount = [&] { return count->text().toInt(); };
+    ASSERT_TRUE(window.fraPawnSearch1->SearchForPawnNumber("VPD"));
+    const int tickets = Pawn->tblPawn.RecordCount();
+    ASSERT_EQ(shownCount(), tickets);
+
+    Prompts.Answer(TVqAnswer::Yes);
+    Prompts.Answer(TVqAnswer::Yes);
+    Action(window, "actDelete")->trigger();
+    EXPECT_EQ(Pawn->tblPawn.RecordCount(), tickets - 1);
+    EXPECT_EQ(shownCount(), tickets - 1);
+
+    // Opening: busy while the ticket window is made and while the list is read again, not while
+    // the user works in the window; the list holds still meanwhile.
+    struct TSeen {
+        bool BusyAtCreation = false;
+        bool BusyInWindow = true;
+        bool GridHeld = false;
+        bool BusyAtRefresh = false;
+    } seen;
+    struct TCreationWatch : QObject {
+        TSeen& Seen;
+        explicit TCreationWatch(TSeen& ASeen) : Seen(ASeen) {}
+        bool eventFilter(QObject*, QEvent* AEvent) override {
+            if (AEvent->type() == QEvent::ChildAdded)
+                Seen.BusyAtCreation = QGuiApplication::overrideCursor() != nullptr;
+            return false;
+        }
+    } watch(seen);
+    window.installEventFilter(&watch);
+    const QMetaObject::Connection refreshing =
+        QObject::connect(&Pawn->tblPawn, &TVqDataSet::RowsChanged, [&] {
+            seen.BusyAtRefresh = seen.BusyAtRefresh || QGuiApplication::overrideCursor();
+        });
+    const auto windowStep = [&](QWidget* ATicketWindow) {
+        seen.BusyInWindow = QGuiApplication::overrideCursor() != nullptr;
+        seen.GridHeld = !grid->updatesEnabled();
+        TModalDriver::Find<QPushButton>(ATicketWindow, "btnSaveClose")->click();
+    };
+    Pawn->tblPawn.SetRecNo(3);
+    const QString third = Pawn->tblPawn.FieldByName("PAWNTICKNO")->AsString().trimmed();
+    Driver.Then(windowStep);
+    Action(window, "actOpen")->trigger();
+    EXPECT_EQ(Driver.Pending(), 0);
+    EXPECT_TRUE(seen.BusyAtCreation);
+    EXPECT_FALSE(seen.BusyInWindow);
+    EXPECT_TRUE(seen.GridHeld);
+    EXPECT_TRUE(seen.BusyAtRefresh);
+    EXPECT_TRUE(grid->updatesEnabled());
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+    EXPECT_EQ(Pawn->tblPawn.FieldByName("PAWNTICKNO")->AsString().trimmed(), third);
+    EXPECT_EQ(grid->currentIndex().row(), 2);
+
+    seen = {};
+    seen.BusyInWindow = true;
+    Prompts.Answer(TVqAnswer::Yes);
+    Driver.Then(windowStep);
+    Action(window, "actNew")->trigger();
+    EXPECT_EQ(Driver.Pending(), 0);
+    EXPECT_TRUE(seen.BusyAtCreation);
+    EXPECT_FALSE(seen.BusyInWindow);
+    EXPECT_TRUE(seen.GridHeld);
+    EXPECT_EQ(Pawn->tblPawn.RecordCount(), tickets);
+    EXPECT_EQ(shownCount(), tickets);
+    window.removeEventFilter(&watch);
+    QObject::disconnect(refreshing);
+
+    // Back on the Pawn tab the list is read again, on the same ticket.
+    Pawn->tblPawn.SetRecNo(2);
+    const QString second = Pawn->tblPawn.FieldByName("PAWNTICKNO")->AsString().trimmed();
+    Site.Db().ExecSQL("UPDATE PAWN_FRM SET LNAME = 'CHANGED ELSEWHERE' WHERE PAWNTICKNO = :n",
+                      {second});
+    const QString other = QueryScalar(Site.Db(),
+                                      "SELECT MAX(PAWNTICKNO) FROM PAWN_FRM "
+                                      "WHERE PAWNTICKNO <> :n",
+                                      {second})
+                              .toString();
+    Site.Db().ExecSQL("DELETE FROM PAWN_PRP WHERE PAWNTICKNO = :n", {other});
+    Site.Db().ExecSQL("DELETE FROM PAWN_FRM WHERE PAWNTICKNO = :n", {other});
+    auto* tabs = window.findChild<QTabWidget*>("pcPawn");
+    tabs->setCurrentWidget(window.findChild<QWidget*>("tsPurge"));
+    tabs->setCurrentWidget(window.findChild<QWidget*>("tsSearch"));
+    EXPECT_EQ(Pawn->tblPawn.RecordCount(), tickets - 1);
+    EXPECT_EQ(shownCount(), tickets - 1);
+    EXPECT_EQ(Pawn->tblPawn.FieldByName("PAWNTICKNO")->AsString().trimmed(), second);
+    EXPECT_EQ(Pawn->tblPawn.FieldByName("LNAME")->AsString().trimmed(), "CHANGED ELSEWHERE");
+}
+
+// The caption waits for the sign-in, and a sort by any column title names that column.
+TEST_F(MainWindow, CaptionAfterSignInNamesTheSortedColumn) {
+    TfrmPawnMain window;
+    EXPECT_EQ(window.windowTitle(), "Pawn Ticket Transactions");
+    ASSERT_TRUE(window.FormShow());
+    ASSERT_TRUE(window.fraPawnSearch1->SearchForPawnNumber("VPD"));
+    auto* header = window.findChild<QTableView*>("DBGridPawn")->horizontalHeader();
+    for (int column = 0; column < header->count(); ++column) {
+        const QString title =
+            header->model()->headerData(column, Qt::Horizontal).toString().toUpper();
+        SCOPED_TRACE(title.toStdString());
+        header->sectionClicked(column);
+        EXPECT_TRUE(window.windowTitle().endsWith("[SORT OPTION: " + title + "]"))
+            << window.windowTitle().toStdString();
+    }
+    EXPECT_TRUE(Prompts.Shown().isEmpty());
+}
+} // namespace
+
+namespace {
+// The window opens large enough for the search tabs and the grid, within the screen, and comes
+// back where each user left it, unless that is off the screen now.
+TEST_F(MainWindow, OpensAtAFittingSizeAndWhereEachUserLeftIt) {
+    const QRect available = QGuiApplication::primaryScreen()->availableGeometry();
+    const QRect left(available.topLeft() + QPoint(7, 9), QSize(800, 600));
+    QSize opening;
+    {
+        TfrmPawnMain window;
+        opening = window.size();
+        const QSize wanted = window.ContentsSize();
+        EXPECT_EQ(opening, wanted.boundedTo(available.size()).expandedTo(window.minimumSize()));
+        ASSERT_TRUE(window.FormShow());
+        EXPECT_EQ(window.size(), opening) << "nothing remembered yet";
+        window.show();
+        // That size shows every search tab and every column of the grid.
+        window.resize(wanted);
+        QApplication::processEvents();
+        auto* tabs = window.fraPawnSearch1->findChild<QTabWidget*>("pcSearch");
+        EXPECT_GE(tabs->width(), tabs->tabBar()->sizeHint().width());
+        auto* grid = window.findChild<QTableView*>("DBGridPawn");
+        EXPECT_GE(grid->viewport()->width(), grid->horizontalHeader()->length());
+        EXPECT_GT(grid->viewport()->height(), 3 * grid->verticalHeader()->defaultSectionSize());
+        window.setGeometry(left);
+        Prompts.Answer(TVqAnswer::Yes);
+        ASSERT_TRUE(window.close());
+    }
+    const QRect offScreen(available.bottomRight() + QPoint(4000, 4000), QSize(800, 600));
+    {
+        TfrmPawnMain window;
+        ASSERT_TRUE(window.FormShow());
+        window.show();
+        EXPECT_EQ(window.geometry(), left);
+        window.setGeometry(offScreen);
+        Prompts.Answer(TVqAnswer::Yes);
+        ASSERT_TRUE(window.close());
+    }
+    {
+        // Left off the screen: not restored.
+        TfrmPawnMain window;
+        ASSERT_TRUE(window.FormShow());
+        window.show();
+        EXPECT_EQ(window.size(), opening);
+        EXPECT_NE(window.geometry(), offScreen);
+        window.setGeometry(left);
+        Prompts.Answer(TVqAnswer::Yes);
+        ASSERT_TRUE(window.close());
+    }
+    // Another user has a place of their own.
+    DialogSignIn();
+    Driver.Then(SignInStep("DEMO_LA", TSeededSite::LimitedPassword()));
+    TfrmPawnMain window;
+    ASSERT_TRUE(window.FormShow());
+    window.show();
+    EXPECT_EQ(window.size(), opening);
+    EXPECT_NE(window.geometry(), left);
     Prompts.Answer(TVqAnswer::Yes);
 }
 } // namespace
