@@ -1,6 +1,7 @@
 #include "IndexLibrary.h"
 #include "UserInput.h"
 #include "VqDBLib.h"
+#include "VqFormat.h"
 
 #include <QCheckBox>
 #include <QDateEdit>
@@ -77,6 +78,15 @@ TEST_F(NameIndexLibrary, FinderSearchesByNameSoundAndBirthAndAPickReturnsTheNumb
         TModalDriver::Find<QCheckBox>(AFinder, "ckSoundex")->setChecked(false);
         Press(AFinder, "btnSearch");
         EXPECT_EQ(TModalDriver::Find<QLabel>(AFinder, "lblFound")->text(), "2 found.");
+        // Birth dates are shown in the user's short date format, as everywhere else.
+        const QString format = TVqFormatSettings::ShortDateFormat();
+        TVqFormatSettings::SetShortDateFormat(QStringLiteral("dd.MM.yyyy"));
+        const QAbstractItemModel* model = Grid(AFinder)->model();
+        QStringList shown;
+        for (int column = 0; column < model->columnCount(); ++column)
+            shown.append(model->index(0, column).data().toString());
+        TVqFormatSettings::SetShortDateFormat(format);
+        EXPECT_TRUE(shown.contains("02.01.1980")) << shown.join(u'|').toStdString();
         PickFound(AFinder, "P3");
     });
     EXPECT_EQ(Linked(""), "P3");
