@@ -47,6 +47,13 @@ protected:
         auto* list = Find<QComboBox>(AWindow, "wwCmboArticle");
         list->setCurrentIndex(list->findText(AArticle));
     }
+    // Ticket T1 gets a jewelry item with serial number S1, and the item list shows it.
+    void ShowJewelryItem() {
+        Site.Db().ExecSQL("INSERT INTO PAWN_PRP (PAWNTICKNO, UNIQUEKEY, SERNO, FK_PropertyType, "
+                          "HOLDFLAG) SELECT 'T1', 'ITEM1', 'S1', UniqueKey, 0 FROM "
+                          "CfgPropertyType WHERE Description = 'JEWELRY'");
+        TdtmPawn::ReopenWithParameter(Pawn->tblPawnProp, "PAWNTICKNO", "T1");
+    }
     QStringList Stored() {
         QSqlQuery q = Site.Db().RunSql("SELECT t.Description, p.SERNO, p.HOLDFLAG, p.TRANSDATE "
                                        "FROM PAWN_PRP p LEFT JOIN CfgPropertyType t ON t.UniqueKey "
@@ -95,10 +102,7 @@ TEST_F(PropertyEditor, FirstItemStartsAtOnceAndAddPropertyPostsIt) {
 }
 
 TEST_F(PropertyEditor, EditChangesTheShownItemAndClosingPostsIt) {
-    Site.Db().ExecSQL("INSERT INTO PAWN_PRP (PAWNTICKNO, UNIQUEKEY, SERNO, FK_PropertyType, "
-                      "HOLDFLAG) SELECT 'T1', 'ITEM1', 'S1', UniqueKey, 0 FROM CfgPropertyType "
-                      "WHERE Description = 'JEWELRY'");
-    TdtmPawn::ReopenWithParameter(Pawn->tblPawnProp, "PAWNTICKNO", "T1");
+    ShowJewelryItem();
     auto editor = Editor("FA");
     EXPECT_EQ(Pawn->tblPawnProp.State(), TDataSetState::dsBrowse);
     EXPECT_EQ(Find<QComboBox>(editor.get(), "wwCmboArticle")->currentText(), "JEWELRY");
@@ -185,10 +189,7 @@ TEST_F(PropertyEditor, EscapeClosesAsExitDoes) {
 
 // Enter presses Edit on a shown item and Add Property while one is edited; never Exit.
 TEST_F(PropertyEditor, EnterPressesEditThenAddProperty) {
-    Site.Db().ExecSQL("INSERT INTO PAWN_PRP (PAWNTICKNO, UNIQUEKEY, SERNO, FK_PropertyType, "
-                      "HOLDFLAG) SELECT 'T1', 'ITEM1', 'S1', UniqueKey, 0 FROM CfgPropertyType "
-                      "WHERE Description = 'JEWELRY'");
-    TdtmPawn::ReopenWithParameter(Pawn->tblPawnProp, "PAWNTICKNO", "T1");
+    ShowJewelryItem();
     auto editor = ActiveEditor("FA");
     Press(editor.get(), Qt::Key_Return);
     EXPECT_TRUE(editor->isVisible());

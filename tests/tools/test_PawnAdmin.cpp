@@ -1,3 +1,4 @@
+#include "PawnAdminRun.h"
 #include "SiteFiles.h"
 #include "VelqoraCfg.h"
 #include "VqDBLib.h"
@@ -15,18 +16,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-struct Outcome {
-    int ExitCode;
-    QString Output;
-};
-
-Outcome RunAdmin(const QStringList& AArguments) {
-    QProcess p;
-    p.start(PAWN_ADMIN_PATH, AArguments);
-    p.waitForFinished(60000);
-    return {p.exitCode(), QString::fromUtf8(p.readAllStandardError() + p.readAllStandardOutput())};
-}
-
 TEST(PawnAdmin, CreatesASiteAndRefusesBadRequestsInOneLine) {
     QTemporaryDir dir;
     const QString site = dir.filePath("site");

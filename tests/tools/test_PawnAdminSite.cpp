@@ -1,6 +1,7 @@
 // pawn-admin on a site of the engine under test: passwords it sets sign in through the sign-in
 // routine as the dialog sends them, and an init that stopped is finished by the next one.
 #include "DemoData.h"
+#include "PawnAdminRun.h"
 #include "SiteBuild.h"
 #include "SiteSeed.h"
 #include "TestSite.h"
@@ -17,18 +18,6 @@
 #include <sys/stat.h>
 
 namespace {
-struct Outcome {
-    int ExitCode;
-    QString Output;
-};
-
-Outcome RunAdmin(const QStringList& AArguments) {
-    QProcess p;
-    p.start(PAWN_ADMIN_PATH, AArguments);
-    p.waitForFinished(120000);
-    return {p.exitCode(), QString::fromUtf8(p.readAllStandardError() + p.readAllStandardOutput())};
-}
-
 // A site folder for init, whose database is an SQLite file in it or an empty PostgreSQL
 // database of the test server.
 class PawnAdminSite : public testing::Test {
