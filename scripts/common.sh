@@ -1,7 +1,7 @@
 # Shared by run.sh and test.sh: install what is missing, then build.
 # shellcheck shell=bash
 
-PACKAGES=(cmake g++ make pkg-config git
+PACKAGES=(cmake g++ make ninja-build ccache lld pkg-config git
           qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite libqt6sql6-psql libgl-dev
           libsqlite3-dev libpq-dev libsodium-dev libshp-dev
           libgtest-dev libgmock-dev libbenchmark-dev poppler-utils clang libclang-rt-14-dev
@@ -22,6 +22,9 @@ ensure_packages() {
 }
 
 build() {
-    cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+    # A new build folder uses Ninja; one made earlier keeps the generator it was made with.
+    local generator=()
+    [ -f build/CMakeCache.txt ] || generator=(-G Ninja)
+    cmake -S . -B build "${generator[@]}" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
     cmake --build build -j"$(nproc)"
 }

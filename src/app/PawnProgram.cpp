@@ -7,6 +7,7 @@
 #include "dmPawn.h"
 #include "fmPawnMain.h"
 #include "fmSplash.h"
+#include "PawnWindows.h"
 
 #include <QLabel>
 #include <QProgressBar>
@@ -23,6 +24,7 @@ TPawnProgram::~TPawnProgram() {
 }
 
 void TPawnProgram::Start() {
+    RegisterPawnWindows();
     FSplash = std::make_unique<TfrmSplash>();
     FSplash->PrimaryProgressBar()->setVisible(true);
     FSplash->PrimaryCaptionLabel()->setVisible(true);

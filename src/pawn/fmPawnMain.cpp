@@ -10,6 +10,7 @@
 #include "VqSqlText.h"
 #include "VqUniqueID.h"
 #include "VqVersion.h"
+#include "VqWindowFactories.h"
 #include "dmAccess.h"
 #include "dmMastCfg.h"
 #include "dmPawn.h"
@@ -24,9 +25,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QCoreApplication>
-#include <QDesktopServices>
 #include <QDir>
-#include <QFileInfo>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QLabel>
@@ -42,7 +41,6 @@
 #include <QTableView>
 #include <QTimer>
 #include <QToolBar>
-#include <QUrl>
 #include <QVBoxLayout>
 
 namespace {
@@ -74,8 +72,6 @@ TfrmPawnMain::TfrmPawnMain(QWidget* AParent) : TKdvMainThemeForm(AParent) {
     qryPawnUser.setObjectName(QStringLiteral("qryPawnUser"));
     if (dtmPawn()) {
         qryPawnUser.SetConnection(&dtmPawn()->dbPawn);
-        FHelpFile = QDir(dtmPawn()->VqConfigInfo.HelpFilePath())
-                        .filePath(QStringLiteral("VelqoraRMS_Pawn.chm"));
     }
     createActions();
     pcPawn = new QTabWidget(this);
@@ -277,14 +273,11 @@ void TfrmPawnMain::afterSort() {
 }
 
 void TfrmPawnMain::ShowHelp() {
-    if (!QFileInfo::exists(FHelpFile) || !QDesktopServices::openUrl(QUrl::fromLocalFile(FHelpFile)))
-        Prompts().information(
-            QStringLiteral("The help file %1 could not be opened.").arg(FHelpFile));
+    OpenRegisteredWindow(TVqWindowKind::Help, this);
 }
 
 void TfrmPawnMain::ShowAbout() {
-    Prompts().information(QStringLiteral(VQ_PRODUCT_NAME "\nVersion " VQ_FILE_VERSION),
-                          QStringLiteral("About"));
+    OpenRegisteredWindow(TVqWindowKind::About, this);
 }
 
 void TfrmPawnMain::actSortExecute() {
@@ -332,7 +325,8 @@ void TfrmPawnMain::createMenus() {
 
     mnuImport = menuBar()->addMenu(QStringLiteral("Import"));
     mnuImport->setObjectName(QStringLiteral("mnuImport"));
-    miImport = mnuImport->addAction(QStringLiteral("Import"));
+    miImport = mnuImport->addAction(QStringLiteral("Import"), this,
+                                    [this] { OpenRegisteredWindow(TVqWindowKind::Import, this); });
     miImport->setObjectName(QStringLiteral("miImport"));
 
     mnuHelp = menuBar()->addMenu(QStringLiteral("Help"));

@@ -47,8 +47,6 @@ public:
     const QString& PurgeLevel() const { return FPurgeLevel; }
     const QString& ImportLevel() const { return FImportLevel; }
     const QString& HitReportAgencyName() const { return FHitReportAgencyName; }
-    // The help file the Help command opens.
-    const QString& HelpFile() const { return FHelpFile; }
     // Whether the signed-in user's rights admit AFeature; it is offered when it is built too.
     bool UserMayUse(TPawnFeature AFeature) const;
 
@@ -65,9 +63,9 @@ public:
     // Draws the next ticket number and adds that ticket for AUser; the number, or
     // TdtmMastCfg::NoNextNumber when none could be had.
     QString NewPawnTicket(const QString& AUser);
-    // Opens the help file with its desktop program.
+    // Help > Help and About, through the windows the program registered.
     void ShowHelp();
-    static void ShowAbout();
+    void ShowAbout();
 
     // The size that shows the search box with all its tabs and every column of the ticket grid;
     // the window opens at it, as far as the screen allows.
@@ -176,7 +174,6 @@ private:
     QString FPurgeLevel;
     QString FImportLevel;
     QString FHitReportAgencyName;
-    QString FHelpFile;
 };
 
 inline TfrmPawnMain* frmPawnMain() {

@@ -8,6 +8,7 @@
 #include "VqFormat.h"
 #include "VqPrompts.h"
 #include "VqRecordLock.h"
+#include "VqWindowFactories.h"
 #include "dmAccess.h"
 #include "dmMNI.h"
 #include "dmMastCfg.h"
@@ -262,12 +263,10 @@ void TfrmViewPawn::createMenus(QMenuBar* AMenuBar) {
     for (QAction* a : {miHeader, miClearBus, miClearPerson, miProp})
         a->setEnabled(false);
     QMenu* help = AMenuBar->addMenu(QStringLiteral("&Help"));
-    item(help, "miHelp", QStringLiteral("&Help"), QKeySequence(), [] {
-        if (frmPawnMain())
-            frmPawnMain()->ShowHelp();
-    });
+    item(help, "miHelp", QStringLiteral("&Help"), QKeySequence(),
+         [this] { OpenRegisteredWindow(TVqWindowKind::Help, this); });
     item(help, "miAbout", QStringLiteral("About"), QKeySequence(),
-         [] { TfrmPawnMain::ShowAbout(); });
+         [this] { OpenRegisteredWindow(TVqWindowKind::About, this); });
 }
 
 TVqMSQuery& TfrmViewPawn::Ticket() const {

@@ -6,6 +6,7 @@
 #include "VqDBLib.h"
 #include "VqErrors.h"
 #include "VqSystemInfo.h"
+#include "VqVersion.h"
 #include "dmAccess.h"
 #include "dmMNI.h"
 #include "dmMastCfg.h"
@@ -13,6 +14,7 @@
 #include "fmPawnMain.h"
 #include "fmSplash.h"
 
+#include <QAction>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -94,6 +96,25 @@ TEST(Program, AnIdleSignedInWorkstationHoldsAtMostFourSessions) {
     if (site.Engine() == TVqEngine::PostgreSQL) {
         EXPECT_EQ(site.ServerSessions(ProgramFileName()), held);
     }
+}
+
+// The main window opens help and About through the windows the program registered, as the
+// libraries below the program cannot include them.
+TEST(Program, HelpAndAboutOpenThroughTheRegisteredWindows) {
+    TSeededSite site(5, true);
+    TScriptedPrompts prompts;
+    TPawnProgram program;
+    program.Start();
+    QSignalSpy ready(program.MainWindow(), &TfrmPawnMain::Ready);
+    ASSERT_TRUE(ready.wait(10000));
+    program.MainWindow()->findChild<QAction*>("miAbout")->trigger();
+    program.MainWindow()->findChild<QAction*>("miHelp")->trigger();
+    ASSERT_EQ(prompts.Shown().size(), 2);
+    EXPECT_EQ(prompts.Shown()[0].Title, "About");
+    EXPECT_EQ(prompts.Shown()[0].Text, VQ_PRODUCT_NAME "\nVersion " VQ_FILE_VERSION);
+    // The site has no help file.
+    EXPECT_TRUE(prompts.Shown()[1].Text.startsWith("The help file "));
+    EXPECT_TRUE(prompts.Shown()[1].Text.endsWith("VelqoraRMS_Pawn.chm could not be opened."));
 }
 
 // Start-up stops at the step that cannot go on, with a message that names the program and the
