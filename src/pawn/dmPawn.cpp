@@ -83,6 +83,8 @@ void TdtmPawn::setUpDataSets() {
              "WHERE PAWNTICKNO = :PAWNTICKNO")},
         {tblPawnUsr, "tblPawnUsr", &dsPawnUsr, "dsPawnUsr", dbPawn,
          QStringLiteral("SELECT * FROM PAWN_USR (readuncommitted)")},
+        {qryPawnUser, "qryPawnUser", nullptr, nullptr, dbPawn,
+         QStringLiteral("SELECT * FROM PAWN_USR WHERE USERNAME = :UserName")},
         {tblCfgPropertyType, "tblCfgPropertyType", &dsCfgPropertyType, "dsCfgPropertyType", dbCfg,
          QStringLiteral("SELECT * FROM CFGPropertyType (readuncommitted)\nWHERE Include = 1 AND "
                         "Vehicle = 0")},

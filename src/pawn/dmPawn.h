@@ -9,9 +9,10 @@
 #include <QObject>
 
 // The pawn data module, sole owner of the pawn tables: the pawn and configuration connections
-// and the shared datasets of the ticket list, the ticket window, the property editor, the hit
-// and purge lists, the lists the search borrows (article types, hit statuses) and the import
-// look-ups. Every dataset has a grid adapter of the same stem (tblPawn - dsPawn).
+// and the shared datasets of the ticket list, the ticket window, the property editor, the
+// signed-in user's last-entry record, the hit and purge lists, the lists the search borrows
+// (article types, hit statuses) and the import look-ups. Every dataset has a grid adapter of the
+// same stem (tblPawn - dsPawn).
 class TdtmPawn : public QObject, public TVqProcessWide<TdtmPawn> {
     Q_OBJECT
 public:
@@ -47,6 +48,8 @@ public:
     TVqMSQuery tblPawnView;
     TVqMSQuery tblPawnProp;
     TVqMSQuery tblPawnUsr;
+    // The signed-in user's last-entry record (the PAWN_USR row of parameter UserName).
+    TVqMSQuery qryPawnUser;
     TVqMSQuery tblCfgPropertyType;
     TVqMSQuery tblPawnHitRep;
     TVqMSQuery qryHitStatus;

@@ -4,11 +4,8 @@
 #include "VqDBLib.h"
 #include "VqErrors.h"
 #include "VqField.h"
-#include "VqFormat.h"
 #include "VqGridSortLib.h"
 #include "VqPrompts.h"
-#include "VqSqlText.h"
-#include "VqUniqueID.h"
 #include "VqVersion.h"
 #include "VqWindowFactories.h"
 #include "dmAccess.h"
@@ -17,8 +14,6 @@
 #include "fmViewPawn.h"
 #include "fraPawnSearch.h"
 #include "fraSavedSearches.h"
-#include "utControlNumber.h"
-#include "utFilter.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -69,10 +64,6 @@ QAction* action(QObject* AParent, const char* AName, const QString& AText,
 TfrmPawnMain::TfrmPawnMain(QWidget* AParent) : TKdvMainThemeForm(AParent) {
     setObjectName(QStringLiteral("frmPawnMain"));
     setMinimumSize(800, 600);
-    qryPawnUser.setObjectName(QStringLiteral("qryPawnUser"));
-    if (dtmPawn()) {
-        qryPawnUser.SetConnection(&dtmPawn()->dbPawn);
-    }
     createActions();
     pcPawn = new QTabWidget(this);
     pcPawn->setObjectName(QStringLiteral("pcPawn"));
@@ -414,7 +405,7 @@ bool TfrmPawnMain::FormShow() {
     FStatusPanels[1]->setText(QStringLiteral("Access: [%1]").arg(FRunLevel));
     actNew->setEnabled(FRunLevel == AccessFull);
     actDelete->setEnabled(FRunLevel == AccessFull);
-    openPawnUser();
+    PawnTickets().OpenLastEntry(FUserName);
     xsScopeOption = QStringLiteral("NONE");
     xsSortOption = QStringLiteral("Pawn Number");
     updateCaption();
@@ -487,19 +478,6 @@ void TfrmPawnMain::savePlacement() {
     settings.beginGroup(PlacementGroup(FUserName));
     settings.setValue(QStringLiteral("Geometry"), normalGeometry());
     settings.setValue(QStringLiteral("Maximized"), isMaximized());
-}
-
-void TfrmPawnMain::openPawnUser() {
-    qryPawnUser.SetSQLText(QStringLiteral("SELECT * FROM PAWN_USR WHERE USERNAME = :UserName"));
-    qryPawnUser.ParamByName(QStringLiteral("UserName")).SetValue(FUserName);
-    qryPawnUser.Open();
-    if (!qryPawnUser.IsEmpty())
-        return;
-    qryPawnUser.Close();
-    qryPawnUser.Connection()->ExecSQL(
-        QStringLiteral("INSERT INTO PAWN_USR (USERNAME, UNIQUEKEY) VALUES (:UserName, :Key)"),
-        {FUserName, NewUniqueKey()});
-    qryPawnUser.Open();
 }
 
 void TfrmPawnMain::updateCaption() {
@@ -590,8 +568,7 @@ QString TfrmPawnMain::showTicket(const QString& ANumber, bool ANew) {
         TVqBusyCursor busy;
         window = std::make_unique<TfrmViewPawn>(this);
         window->SetPawnTickNo(ANumber);
-        window->SetUserUniqueKey(
-            qryPawnUser.FieldByName(QStringLiteral("UNIQUEKEY"))->AsString().trimmed());
+        window->SetUserUniqueKey(PawnTickets().LastEntryKey());
         window->SetUserAccess(FRunLevel);
         window->SetUser(FUserName);
         window->SetModified(ANew);
@@ -641,64 +618,17 @@ void TfrmPawnMain::actNewExecute() {
     QString number;
     {
         TVqBusyCursor busy;
-        number = NewPawnTicket(FUserName);
+        number = PawnTickets().NewPawnTicket(FUserName);
     }
     if (number != TdtmMastCfg::NoNextNumber)
         locateTicket(showTicket(number, true));
 }
 
-QString TfrmPawnMain::NewPawnTicket(const QString& AUser) {
-    const QString number = dtmMastCfg()->GetNextNumber(QStringLiteral("PWN"), QString());
-    if (number != TdtmMastCfg::NoNextNumber)
-        AddPawnTicket(number, AUser);
-    return number;
-}
-
-void TfrmPawnMain::AddPawnTicket(const QString& ANumber, const QString& AUser) {
-    TVqMSQuery& tblPawn = dtmPawn()->tblPawn;
-    if (!tblPawn.Active()) {
-        // Nothing searched yet: the new row is the only one the list holds.
-        TFilterList nothing;
-        nothing.SetDataSet(&tblPawn);
-        nothing.OpenEmptyDataSet();
-    }
-    tblPawn.Append();
-    NewRowUniqueKey(tblPawn);
-    tblPawn.FieldByName(QStringLiteral("PAWNTICKNO"))->SetValue(ANumber);
-    tblPawn.FieldByName(QStringLiteral("ENTERD"))->SetValue(TodayAtMidnight());
-    tblPawn.FieldByName(QStringLiteral("ENTERT"))->SetValue(CurrentHourMinute());
-    tblPawn.FieldByName(QStringLiteral("ENTERBY"))->SetValue(AUser);
-    UseLastMBI();
-    tblPawn.Post();
-}
-
-void TfrmPawnMain::UseLastMBI() {
-    qryPawnUser.Close();
-    qryPawnUser.Open();
-    const auto last = [this](const char* AField) {
-        return qryPawnUser.FieldByName(QLatin1String(AField));
-    };
-    if (last("BORSKBID")->AsString().trimmed().isEmpty() ||
-        Prompts().confirm(QStringLiteral("Use MBI from last entry?")) != TVqAnswer::Yes)
-        return;
-    TVqMSQuery& tblPawn = dtmPawn()->tblPawn;
-    const auto fill = [&](const char* AField, const QVariant& AValue) {
-        tblPawn.FieldByName(QLatin1String(AField))->SetValue(AValue);
-    };
-    fill("BORSKBID", last("BORSKBID")->AsString().trimmed());
-    fill("BBUSINESS", last("BBUSINESS")->AsString().trimmed());
-    const QString control = last("CONTROLNO")->AsString().trimmed();
-    if (!control.isEmpty()) {
-        if (const std::optional<QString> next = NextControlNumber(control))
-            fill("CONTROLNO", *next);
-        else
-            Prompts().warning(QStringLiteral("Cannot increment non-numeric character from last "
-                                             "Shop Ticket #.\rPlease type in Shop Ticket # "
-                                             "manually."));
-    }
-    fill("TRANSDATE", last("TRANSDATE")->Value());
-    fill("TRANSTIME", last("TRANSTIME")->AsString().trimmed());
-    fill("TRANSTYPE", last("TRANSTYPE")->AsString().trimmed());
+TPawnTickets TfrmPawnMain::PawnTickets() {
+    return TPawnTickets(
+        *dtmPawn(),
+        [](const QString& AQuestion) { return Prompts().confirm(AQuestion) == TVqAnswer::Yes; },
+        [](const QString& AText) { Prompts().warning(AText); });
 }
 
 void TfrmPawnMain::actDeleteExecute() {
@@ -708,51 +638,15 @@ void TfrmPawnMain::actDeleteExecute() {
         return;
     }
     const QString number = tblPawn.FieldByName(QStringLiteral("PAWNTICKNO"))->AsString().trimmed();
-    if (Prompts().confirm(QStringLiteral("ARE YOU SURE YOU WANT TO DELETE RECORD ") + number) !=
-            TVqAnswer::Yes ||
-        Prompts().confirm(QStringLiteral("RECORD %1 WILL BE DELETED").arg(number)) !=
-            TVqAnswer::Yes)
-        return;
-    TVqSQLDatabase& db = dtmPawn()->dbPawn;
-    const QString where = QStringLiteral("PAWNTICKNO = ") + QuotedStr(number);
-    const QStringList tables{QStringLiteral("PAWN_PRP"), QStringLiteral("PAWN_FRM"),
-                             QStringLiteral("PawnAttachments")};
-    // The keys of what is locked, to give the locks back once the rows are gone.
-    QList<QPair<QString, QString>> locked;
-    const auto unlock = [&] {
-        for (const auto& [table, lockedKey] : locked)
-            UnlockRecord(db, table, lockedKey);
-    };
-    try {
-        for (const QString& table : tables) {
-            LockRecordsWhere(db, table, where);
-            QSqlQuery keys = db.RunSql(
-                QStringLiteral("SELECT UNIQUEKEY FROM %1 WHERE PAWNTICKNO = :n").arg(table),
-                {number});
-            while (keys.next())
-                locked.append({table, keys.value(0).toString()});
-        }
-    } catch (const EVqError& e) {
-        // A row held by another user, or a failed read: nothing is deleted.
-        unlock();
-        Prompts().error(e.Message());
-        return;
-    }
     const int row = tblPawn.RecNo();
     const QVariant key = tblPawn.FieldByName(QStringLiteral("UNIQUEKEY"))->Value();
-    // The ticket goes with its items and attachments or not at all: a failure or a kill half
-    // way leaves everything as it was.
     try {
-        TVqTransaction transaction(db);
-        for (const QString& table : tables)
-            db.ExecSQL(QStringLiteral("DELETE FROM %1 WHERE PAWNTICKNO = :n").arg(table), {number});
-        transaction.Commit();
+        if (!PawnTickets().DeletePawnTicket(number))
+            return;
     } catch (const EVqError& e) {
-        unlock();
         Prompts().error(e.Message());
         return;
     }
-    unlock();
     {
         TVqBusyCursor busy;
         tblPawn.Close();

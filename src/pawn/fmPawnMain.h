@@ -2,9 +2,8 @@
 
 #include "KdvThemeForm.h"
 #include "PawnFeatures.h"
-#include "VqMSAccess.h"
 #include "VqProcessWide.h"
-#include "VqSQLDatabase.h"
+#include "utPawnTickets.h"
 
 #include <QIcon>
 #include <QKeySequence>
@@ -54,15 +53,9 @@ public:
     // pending, not confirmed, unrelated), 4 the open-ticket picture.
     static const QList<QIcon>& imgStatus();
 
-    // Pre-fills the new tblPawn row (in insert state) from the last-entry record when the user
-    // wants the shop of the last entry.
-    void UseLastMBI();
-    // Appends the ticket ANumber entered by AUser to the ticket list, pre-filled by UseLastMBI, and
-    // posts it, so the ticket exists before its window opens.
-    void AddPawnTicket(const QString& ANumber, const QString& AUser);
-    // Draws the next ticket number and adds that ticket for AUser; the number, or
-    // TdtmMastCfg::NoNextNumber when none could be had.
-    QString NewPawnTicket(const QString& AUser);
+    // The ticket rules over the pawn data module, asking and warning through the prompts; the
+    // ticket window works with them too.
+    static TPawnTickets PawnTickets();
     // Help > Help and About, through the windows the program registered.
     void ShowHelp();
     void ShowAbout();
@@ -76,8 +69,6 @@ public:
     bool ToolbarVisible() const { return FToolbarVisible; }
     void SetToolbarVisible(bool AValue);
 
-    // The signed-in user's last-entry record (the PAWN_USR row).
-    TVqMSQuery qryPawnUser;
     TfraPawnSearch* fraPawnSearch1 = nullptr;
     TfraSavedSearches* fraSavedSearches1 = nullptr;
     TVqGridSorter* GridSorter = nullptr;
@@ -123,7 +114,6 @@ private:
     void actSortExecute();
     void createStatusBar();
     void updateCaption();
-    void openPawnUser();
     void pcPawnChange(int AIndex);
     // Ends the program without asking.
     void endProgram();

@@ -35,7 +35,6 @@
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QTableView>
-#include <QTime>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -600,52 +599,6 @@ bool TfrmViewPawn::postTicket() {
     }
 }
 
-void TfrmViewPawn::WriteLastEntry() {
-    const TVqMSQuery& ticket = Ticket();
-    const auto value = [&](const char* AField) {
-        return ticket.IsEmpty() ? QString()
-                                : ticket.FieldByName(QLatin1String(AField))->AsString().trimmed();
-    };
-    // The shop is always written, so an emptied shop empties the remembered one; the others only
-    // when they hold something.
-    QString sql =
-        QStringLiteral("UPDATE PAWN_USR SET BORSKBID = :BORSKBID, BBUSINESS = :BBUSINESS");
-    const auto notNull = [](const QString& AText) {
-        return AText.isNull() ? QStringLiteral("") : AText;
-    };
-    QVariantList params{notNull(value("BORSKBID")), notNull(value("BBUSINESS"))};
-    const auto optional = [&](const char* AColumn, const QVariant& AValue) {
-        sql += QStringLiteral(", %1 = :%1").arg(QLatin1String(AColumn));
-        params.append(AValue);
-    };
-    if (!value("CONTROLNO").isEmpty())
-        optional("CONTROLNO", value("CONTROLNO"));
-    const QDateTime date =
-        ticket.IsEmpty() ? QDateTime()
-                         : ticket.FieldByName(QStringLiteral("TRANSDATE"))->Value().toDateTime();
-    if (date.isValid())
-        optional("transdate", QDateTime(date.date(), QTime()));
-    if (!value("TRANSTIME").isEmpty())
-        optional("transtime", value("TRANSTIME"));
-    if (!value("TRANSTYPE").isEmpty())
-        optional("transtype", value("TRANSTYPE"));
-    sql += QStringLiteral(" WHERE UNIQUEKEY = :UNIQUEKEY");
-    params.append(sUserUniqueKey);
-    TVqSQLDatabase& db = dtmPawn()->dbPawn;
-    LockRecord(db, QStringLiteral("PAWN_USR"), sUserUniqueKey);
-    try {
-        db.ExecSQL(sql, params);
-    } catch (...) {
-        UnlockRecord(db, QStringLiteral("PAWN_USR"), sUserUniqueKey);
-        throw;
-    }
-    UnlockRecord(db, QStringLiteral("PAWN_USR"), sUserUniqueKey);
-    if (frmPawnMain()) {
-        frmPawnMain()->qryPawnUser.Close();
-        frmPawnMain()->qryPawnUser.Open();
-    }
-}
-
 void TfrmViewPawn::PrintClick() {
     if (!postTicket())
         return;
@@ -665,13 +618,10 @@ void TfrmViewPawn::PrintClick() {
 void TfrmViewPawn::btnAddAnotherClick() {
     if (xsUserAccess != AccessFull || !postTicket())
         return;
-    WriteLastEntry();
-    if (frmPawnMain())
-        sUserUniqueKey = frmPawnMain()
-                             ->qryPawnUser.FieldByName(QStringLiteral("UNIQUEKEY"))
-                             ->AsString()
-                             .trimmed();
-    const QString number = frmPawnMain()->NewPawnTicket(xsUser);
+    TPawnTickets tickets = TfrmPawnMain::PawnTickets();
+    tickets.WriteLastEntry(sUserUniqueKey);
+    sUserUniqueKey = tickets.LastEntryKey();
+    const QString number = tickets.NewPawnTicket(xsUser);
     if (number == TdtmMastCfg::NoNextNumber) {
         Prompts().information(NoNumber);
         close();
@@ -689,7 +639,7 @@ void TfrmViewPawn::reject() {
 void TfrmViewPawn::closeEvent(QCloseEvent* AEvent) {
     TVqBusyCursor busy;
     if (xbModified) {
-        WriteLastEntry();
+        TfrmPawnMain::PawnTickets().WriteLastEntry(sUserUniqueKey);
         xbModified = false;
     }
     if (!postTicket() && Ticket().State() == TDataSetState::dsEdit) {

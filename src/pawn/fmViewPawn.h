@@ -71,8 +71,6 @@ private:
     void leaveHeader();
     // Writes a value the user typed into the ticket row (in edit state while the panel is on).
     void headerChanged(const char* AField, const QVariant& AValue);
-    // Writes the remembered shop, control number, date, time and type of the user's last entry.
-    void WriteLastEntry();
     // Posts a pending header edit; false (after telling the user) when it could not be written.
     bool postTicket();
     // Puts the ticket row into edit state (taking its record lock); false after a lock error.

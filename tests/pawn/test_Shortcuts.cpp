@@ -33,7 +33,7 @@ protected:
     std::unique_ptr<TfrmViewPawn> Ticket() {
         auto window = std::make_unique<TfrmViewPawn>();
         window->SetPawnTickNo(Number);
-        window->SetUserUniqueKey(Main->qryPawnUser.FieldByName("UNIQUEKEY")->AsString().trimmed());
+        window->SetUserUniqueKey(Pawn->qryPawnUser.FieldByName("UNIQUEKEY")->AsString().trimmed());
         window->SetUserAccess(Main->RunLevel());
         window->SetUser(Main->UserName());
         window->show();

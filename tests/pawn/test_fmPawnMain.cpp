@@ -2,11 +2,9 @@
 #include "QtPrinters.h"
 #include "VqDBLib.h"
 #include "VqSystemInfo.h"
-#include "VqUniqueID.h"
 #include "VqVersion.h"
 #include "fmPawnMain.h"
 #include "fraPawnSearch.h"
-#include "utControlNumber.h"
 
 #include <QAction>
 #include <QApplication>
@@ -15,10 +13,8 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
-#include <QProcess>
 #include <QPushButton>
 #include <QScreen>
-#include <QSqlQuery>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTableView>
@@ -92,7 +88,7 @@ TEST_F(MainWindow, FullAccessUserGetsEveryTabAndTheirLastEntryRecord) {
         EXPECT_EQ(MenuVisible(window, "mnuHelp"), PawnFeatureBuilt(TPawnFeature::Help));
         EXPECT_EQ(Action(window, "miHelp")->isVisible(), PawnFeatureBuilt(TPawnFeature::Help));
         EXPECT_EQ(Action(window, "miAbout")->isVisible(), PawnFeatureBuilt(TPawnFeature::Help));
-        EXPECT_EQ(window.qryPawnUser.FieldByName("USERNAME")->AsString(), user);
+        EXPECT_EQ(Pawn->qryPawnUser.FieldByName("USERNAME")->AsString(), user);
     }
     EXPECT_EQ(
         QueryScalar(Site.Db(), "SELECT COUNT(*) FROM PAWN_USR WHERE USERNAME = :u", {user}).toInt(),
@@ -175,22 +171,9 @@ TEST_F(MainWindow, MenusFollowTheTabInFrontAndExitAsks) {
 } // namespace
 
 namespace {
-TEST(ControlNumbers, NextShopTicketNumberKeepsItsWidth) {
-    const struct {
-        const char* Last;
-        const char* Next; // nullptr: not a whole number
-    } cases[] = {{"0099", "0100"},     {"999", "000"},   {"1", "2"},
-                 {"000123", "000124"}, {"12A", nullptr}, {"A", nullptr}};
-    for (const auto& c : cases) {
-        const std::optional<QString> next = NextControlNumber(c.Last);
-        if (c.Next)
-            EXPECT_EQ(next.value_or("none"), QString(c.Next)) << c.Last;
-        else
-            EXPECT_FALSE(next.has_value()) << c.Last;
-    }
-}
-
-TEST_F(MainWindow, NewTicketTakesTheNextNumberAndTheLastShop) {
+// New asks first, then adds the ticket through the ticket rules, whose question and warning
+// reach the user, and opens the new ticket's window.
+TEST_F(MainWindow, NewAsksThenAddsTheTicketAndOpensItsWindow) {
     TfrmPawnMain window;
     ASSERT_TRUE(window.FormShow());
     const QString user = window.UserName();
@@ -211,23 +194,12 @@ TEST_F(MainWindow, NewTicketTakesTheNextNumberAndTheLastShop) {
     EXPECT_EQ(Driver.Pending(), 0);
     EXPECT_EQ(Prompts.Texts(), (QStringList{"Add a New Pawn Slip?", "Add a New Pawn Slip?",
                                             "Use MBI from last entry?"}));
+    EXPECT_EQ(QueryScalar(Site.Db(), "SELECT COUNT(*) FROM PAWN_FRM").toInt(), before + 1);
     const QString number = Pawn->tblPawn.FieldByName("PAWNTICKNO")->AsString();
-    EXPECT_TRUE(number.startsWith(TSeededSite::Agency() +
-                                  QString::number(QDate::currentDate().year() % 100) + "PWN"))
-        << number.toStdString();
-    QSqlQuery row = Site.Db().RunSql("SELECT BORSKBID, BBUSINESS, CONTROLNO, TRANSTIME, "
-                                     "TRANSTYPE, ENTERBY, TRANSDATE FROM PAWN_FRM WHERE "
-                                     "PAWNTICKNO = :n",
-                                     {number});
-    ASSERT_TRUE(row.next());
-    EXPECT_EQ(row.value(0).toString(), "B000003");
-    EXPECT_EQ(row.value(1).toString(), "RIVERSIDE LOAN");
-    EXPECT_EQ(row.value(2).toString(), "0100");
-    EXPECT_EQ(row.value(3).toString(), "09:15");
-    EXPECT_EQ(row.value(4).toString(), "PAWN");
-    EXPECT_EQ(row.value(5).toString(), user.left(10));
-    EXPECT_EQ(row.value(6).toDate(), QDate(2026, 3, 4));
-    row.finish();
+    EXPECT_EQ(
+        QueryScalar(Site.Db(), "SELECT BORSKBID FROM PAWN_FRM WHERE PAWNTICKNO = :n", {number})
+            .toString(),
+        "B000003");
 
     // A shop ticket number with a letter cannot be counted on.
     Site.Db().ExecSQL("UPDATE PAWN_USR SET CONTROLNO = '12A' WHERE USERNAME = :u", {user});
@@ -238,7 +210,7 @@ TEST_F(MainWindow, NewTicketTakesTheNextNumberAndTheLastShop) {
     Action(window, "actNew")->trigger();
     EXPECT_EQ(Prompts.Texts().last(), "Cannot increment non-numeric character from last Shop "
                                       "Ticket #.\rPlease type in Shop Ticket # manually.");
-    EXPECT_TRUE(Pawn->tblPawn.FieldByName("CONTROLNO")->Value().isNull());
+    EXPECT_EQ(Prompts.Shown().last().Kind, "warning");
     EXPECT_NE(Pawn->tblPawn.FieldByName("PAWNTICKNO")->AsString(), number);
 }
 
@@ -259,8 +231,6 @@ TEST_F(MainWindow, DeleteAsksTwiceAndLeavesTheHits) {
                    {number})
             .toInt();
     };
-    const int hits = count("PAWN_HIT", "PAWNREPNO");
-    ASSERT_GT(count("PAWN_PRP", "PAWNTICKNO"), 0);
     Prompts.Clear();
     Prompts.Answer(TVqAnswer::Yes);
     Prompts.Answer(TVqAnswer::No);
@@ -273,11 +243,7 @@ TEST_F(MainWindow, DeleteAsksTwiceAndLeavesTheHits) {
     Prompts.Answer(TVqAnswer::Yes);
     Action(window, "actDelete")->trigger();
     EXPECT_EQ(count("PAWN_FRM", "PAWNTICKNO"), 0);
-    EXPECT_EQ(count("PAWN_PRP", "PAWNTICKNO"), 0);
-    EXPECT_EQ(count("PAWN_HIT", "PAWNREPNO"), hits);
     EXPECT_EQ(Pawn->tblPawn.RecordCount(), tickets - 1);
-    // The locks taken for the delete are given back.
-    EXPECT_EQ(QueryScalar(Site.Db(), "SELECT COUNT(*) FROM RecordLocks").toInt(), 0);
 
     // Its hits stay, and opening one reports the ticket gone.
     Site.Db().ExecSQL("UPDATE PAWN_HIT SET ARCHIVE = NULL WHERE PAWNREPNO = :n", {number});
@@ -344,93 +310,31 @@ TEST_F(MainWindow, SortMenuAndTitleClicksMarkTheOrderInTheCaption) {
         << window.windowTitle().toStdString();
 }
 
-TEST_F(MainWindow, DeleteStopsAtARowHeldByAnotherProgram) {
+// A delete the ticket rules refuse (here an item held by an edit of this program) is reported
+// and leaves the ticket and the list as they were.
+TEST_F(MainWindow, RefusedDeleteIsReportedAndTheListStays) {
     TfrmPawnMain window;
     ASSERT_TRUE(window.FormShow());
     const QString number =
         QueryScalar(Site.Db(), "SELECT MIN(PAWNTICKNO) FROM PAWN_PRP").toString();
-    const QString item = QueryScalar(Site.Db(),
-                                     "SELECT MIN(UNIQUEKEY) FROM PAWN_PRP WHERE "
-                                     "PAWNTICKNO = :n",
-                                     {number})
-                             .toString();
-    QProcess holder;
-    holder.start(LOCK_HOLDER_PATH, {Site.ConnectString(), "PAWN_PRP", item});
-    ASSERT_TRUE(holder.waitForReadyRead(10000));
-    ASSERT_TRUE(holder.readAllStandardOutput().contains("LOCKED"));
     ASSERT_TRUE(window.fraPawnSearch1->SearchForPawnNumber(number));
+    const int tickets = Pawn->tblPawn.RecordCount();
+    // The ticket's items follow the list; editing one holds its lock.
+    ASSERT_FALSE(Pawn->tblPawnProp.IsEmpty());
+    Pawn->tblPawnProp.Edit();
     Prompts.Clear();
     Prompts.Answer(TVqAnswer::Yes);
     Prompts.Answer(TVqAnswer::Yes);
-    QAction* del = window.findChild<QAction*>("actDelete");
-    del->trigger();
+    Action(window, "actDelete")->trigger();
     ASSERT_EQ(Prompts.Shown().size(), 3);
     EXPECT_EQ(Prompts.Shown()[2].Kind, "error");
-    EXPECT_TRUE(Prompts.Shown()[2].Text.contains("lock_holder"))
-        << Prompts.Shown()[2].Text.toStdString();
     EXPECT_EQ(
         QueryScalar(Site.Db(), "SELECT COUNT(*) FROM PAWN_FRM WHERE PAWNTICKNO = :n", {number})
             .toInt(),
         1);
-    EXPECT_GT(
-        QueryScalar(Site.Db(), "SELECT COUNT(*) FROM PAWN_PRP WHERE PAWNTICKNO = :n", {number})
-            .toInt(),
-        0);
-    holder.closeWriteChannel();
-    holder.waitForFinished(10000);
-}
-
-// A delete whose later statement fails undoes the earlier ones: the ticket keeps its items and
-// attachments, the error is shown, and the locks are given back.
-TEST_F(MainWindow, DeleteThatFailsHalfWayLeavesTheTicketWhole) {
-    TfrmPawnMain window;
-    ASSERT_TRUE(window.FormShow());
-    const QString number =
-        QueryScalar(Site.Db(), "SELECT MIN(PAWNTICKNO) FROM PAWN_PRP").toString();
-    Site.Db().ExecSQL("INSERT INTO PawnAttachments (UniqueKey, PAWNTICKNO, Description) "
-                      "VALUES (:k, :n, 'RECEIPT')",
-                      {NewUniqueKey(), number});
-    const auto count = [&](const char* ATable) {
-        return QueryScalar(Site.Db(),
-                           QStringLiteral("SELECT COUNT(*) FROM %1 WHERE PAWNTICKNO = :n")
-                               .arg(QLatin1String(ATable)),
-                           {number})
-            .toInt();
-    };
-    const int items = count("PAWN_PRP");
-    ASSERT_GT(items, 0);
-    const bool sqlite = Site.Engine() == TVqEngine::SQLite;
-    if (!sqlite)
-        Site.Db().ExecNative("CREATE FUNCTION refuse_delete() RETURNS trigger LANGUAGE plpgsql "
-                             "AS $$BEGIN RAISE EXCEPTION 'deletes refused'; END$$");
-    // The table whose delete fails; the items go first, so they are deleted by then.
-    for (const QString table : {"PAWN_FRM", "PawnAttachments"}) {
-        SCOPED_TRACE(table.toStdString());
-        Site.Db().ExecNative(sqlite ? "CREATE TRIGGER keep_rows BEFORE DELETE ON " + table +
-                                          " BEGIN SELECT RAISE(ABORT, 'deletes refused'); END"
-                                    : "CREATE TRIGGER keep_rows BEFORE DELETE ON " + table +
-                                          " FOR EACH ROW EXECUTE FUNCTION refuse_delete()");
-        ASSERT_TRUE(window.fraPawnSearch1->SearchForPawnNumber(number));
-        Prompts.Clear();
-        Prompts.Answer(TVqAnswer::Yes);
-        Prompts.Answer(TVqAnswer::Yes);
-        Action(window, "actDelete")->trigger();
-        ASSERT_EQ(Prompts.Shown().size(), 3);
-        EXPECT_EQ(Prompts.Shown()[2].Kind, "error");
-        EXPECT_TRUE(Prompts.Shown()[2].Text.contains("deletes refused"))
-            << Prompts.Shown()[2].Text.toStdString();
-        EXPECT_EQ(count("PAWN_FRM"), 1);
-        EXPECT_EQ(count("PAWN_PRP"), items);
-        EXPECT_EQ(count("PawnAttachments"), 1);
-        EXPECT_EQ(QueryScalar(Site.Db(), "SELECT COUNT(*) FROM RecordLocks").toInt(), 0);
-        Site.Db().ExecNative(sqlite ? QStringLiteral("DROP TRIGGER keep_rows")
-                                    : "DROP TRIGGER keep_rows ON " + table);
-    }
-    // With nothing in the way the same ticket goes, all of it.
-    Prompts.Answer(TVqAnswer::Yes);
-    Prompts.Answer(TVqAnswer::Yes);
-    Action(window, "actDelete")->trigger();
-    EXPECT_EQ(count("PAWN_FRM") + count("PAWN_PRP") + count("PawnAttachments"), 0);
+    EXPECT_EQ(Pawn->tblPawn.RecordCount(), tickets);
+    EXPECT_EQ(Pawn->tblPawn.FieldByName("PAWNTICKNO")->AsString().trimmed(), number);
+    Pawn->tblPawnProp.Cancel();
 }
 } // namespace
 

@@ -50,7 +50,7 @@ protected:
     std::unique_ptr<TfrmViewPawn> Open(const QString& ANumber) {
         auto window = std::make_unique<TfrmViewPawn>();
         window->SetPawnTickNo(ANumber);
-        window->SetUserUniqueKey(Main->qryPawnUser.FieldByName("UNIQUEKEY")->AsString().trimmed());
+        window->SetUserUniqueKey(Pawn->qryPawnUser.FieldByName("UNIQUEKEY")->AsString().trimmed());
         window->SetUserAccess(Main->RunLevel());
         window->SetUser(Main->UserName());
         window->show();
