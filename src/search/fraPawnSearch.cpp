@@ -73,23 +73,24 @@ TfraPawnSearch::TfraPawnSearch(const TSources& ASources, QWidget* AParent)
     for (QLineEdit* edit : {edtLastName, edtFirstName, edtMiddleName, edtShopName, edtDescription,
                             edtSerialNumber, edtOAN, edtModel, edtBrand})
         connect(edit, &QLineEdit::editingFinished, this,
-                [this] { FilterList().UpdateAllFromControls(); });
+                [this] { Binder().UpdateAllFromControls(FilterList()); });
     for (QCheckBox* box : {ckSoundexCustomer, ckSoundexPawnShop})
-        connect(box, &QCheckBox::clicked, this, [this] { FilterList().UpdateAllFromControls(); });
+        connect(box, &QCheckBox::clicked, this,
+                [this] { Binder().UpdateAllFromControls(FilterList()); });
     for (QDateEdit* picker : {dtpTransDateFrom, dtpTransDateTo})
         connect(picker, &QDateEdit::editingFinished, this, [this] {
-            FilterList().UpdateAllFromControls();
-            FilterList().UpdateAllControls();
+            Binder().UpdateAllFromControls(FilterList());
+            Binder().UpdateAllControls(FilterList());
         });
     connect(wdlcArticle, &QComboBox::activated, this,
-            [this] { FilterList().UpdateAllFromControls(); });
+            [this] { Binder().UpdateAllFromControls(FilterList()); });
 
     SetDataSet(ASources.Tickets);
     InitializeFilters(FilterList());
     FilterList().OpenEmptyDataSet();
     pcSearch->setCurrentWidget(tsIDNumbersSearch);
     FilterList().SetGroupsEnabled({TPawnSearchFilters::IDNumbers}, true);
-    FilterList().UpdateAllControls();
+    Binder().UpdateAllControls(FilterList());
 }
 
 TfraPawnSearch::~TfraPawnSearch() {
@@ -139,25 +140,26 @@ void TfraPawnSearch::fillLookups() {
 
 void TfraPawnSearch::InitializeFilters(TFilterList& AFilterList) {
     FFilters = AddPawnSearchFilters(AFilterList);
-    FFilters.PawnNumber->SetCustomEdit(edtIDNumber);
-    FFilters.TicketNumber->SetCustomEdit(edtTicketNumber);
+    TFilterBinder& binder = Binder();
+    binder.SetCustomEdit(*FFilters.PawnNumber, edtIDNumber);
+    binder.SetCustomEdit(*FFilters.TicketNumber, edtTicketNumber);
     for (TStringFilter* f : {FFilters.LastName, FFilters.FirstName, FFilters.MiddleName})
-        f->SetSoundexCheckBox(ckSoundexCustomer);
-    FFilters.LastName->SetCustomEdit(edtLastName);
-    FFilters.FirstName->SetCustomEdit(edtFirstName);
-    FFilters.MiddleName->SetCustomEdit(edtMiddleName);
-    FFilters.ShopName->SetCustomEdit(edtShopName);
-    FFilters.ShopName->SetSoundexCheckBox(ckSoundexPawnShop);
-    FFilters.TransDate->SetFromDatePicker(dtpTransDateFrom);
-    FFilters.TransDate->SetToDatePicker(dtpTransDateTo);
-    FFilters.Article->SetCustomEdit(wdlcArticle);
-    FFilters.Description->SetCustomEdit(edtDescription);
-    FFilters.SerialNumber->SetCustomEdit(edtSerialNumber);
-    FFilters.OAN->SetCustomEdit(edtOAN);
-    FFilters.Model->SetCustomEdit(edtModel);
-    FFilters.Brand->SetCustomEdit(edtBrand);
-    FFilters.HitStatus->SetCustomEdit(dblcHitStatus);
-    AFilterList.UpdateAllControls();
+        binder.SetSoundexCheckBox(*f, ckSoundexCustomer);
+    binder.SetCustomEdit(*FFilters.LastName, edtLastName);
+    binder.SetCustomEdit(*FFilters.FirstName, edtFirstName);
+    binder.SetCustomEdit(*FFilters.MiddleName, edtMiddleName);
+    binder.SetCustomEdit(*FFilters.ShopName, edtShopName);
+    binder.SetSoundexCheckBox(*FFilters.ShopName, ckSoundexPawnShop);
+    binder.SetFromDatePicker(*FFilters.TransDate, dtpTransDateFrom);
+    binder.SetToDatePicker(*FFilters.TransDate, dtpTransDateTo);
+    binder.SetCustomEdit(*FFilters.Article, wdlcArticle);
+    binder.SetCustomEdit(*FFilters.Description, edtDescription);
+    binder.SetCustomEdit(*FFilters.SerialNumber, edtSerialNumber);
+    binder.SetCustomEdit(*FFilters.OAN, edtOAN);
+    binder.SetCustomEdit(*FFilters.Model, edtModel);
+    binder.SetCustomEdit(*FFilters.Brand, edtBrand);
+    binder.SetCustomEdit(*FFilters.HitStatus, dblcHitStatus);
+    binder.UpdateAllControls(AFilterList);
 }
 
 bool TfraPawnSearch::SearchForPawnNumber(const QString& APawnNo) {
@@ -166,7 +168,7 @@ bool TfraPawnSearch::SearchForPawnNumber(const QString& APawnNo) {
     list.ResetGroupsValues({TPawnSearchFilters::IDNumbers});
     list.SetGroupsEnabled({TPawnSearchFilters::IDNumbers}, true);
     FFilters.PawnNumber->SetFieldString(APawnNo);
-    list.UpdateAllControls();
+    Binder().UpdateAllControls(list);
     {
         // The page is shown without the change rules that would clear the number.
         QSignalBlocker block(pcSearch);

@@ -133,7 +133,7 @@ void TfraRMSSearch::ApplySearch() {
 }
 
 bool TfraRMSSearch::ExecuteSearch() {
-    FFilterList.UpdateAllFromControls();
+    FBinder.UpdateAllFromControls(FFilterList);
     if (FAdvancedSearchEnabled) {
         pcSearch->setCurrentWidget(tsAdvancedSearch);
         RefreshSummary();
@@ -146,7 +146,7 @@ bool TfraRMSSearch::ExecuteSearch() {
         Prompts().warning(e.Message());
         return false;
     }
-    FFilterList.UpdateAllControls();
+    FBinder.UpdateAllControls(FFilterList);
     FFilterList.SetModified(false);
     lblResultCount->clear();
     UpdateResultCountDisplay(true);
@@ -182,15 +182,15 @@ void TfraRMSSearch::ClearSearchResults() {
 void TfraRMSSearch::pcSearchChange(int AIndex) {
     if (FChangingPage)
         return;
-    FFilterList.UpdateAllFromControls();
+    FBinder.UpdateAllFromControls(FFilterList);
     if (!FAdvancedSearchEnabled) {
         FFilterList.SetEnabled(false);
-        FFilterList.SetAllEnabledCheckBoxToDefault(true);
+        FBinder.SetAllEnabledCheckBoxToDefault(FFilterList, true);
         FFilterList.ResetAllValues({ftFilter});
     }
     if (!FFilterList.GetGroupsEnabled({AIndex}))
         FFilterList.SetGroupsEnabledToDefault({AIndex});
-    FFilterList.UpdateAllControls();
+    FBinder.UpdateAllControls(FFilterList);
     if (pcSearch->currentWidget() == tsAdvancedSearch)
         RefreshSummary();
     FocusFirstSearchField();
@@ -207,10 +207,10 @@ void TfraRMSSearch::SetAdvancedSearchEnabled(bool AValue) {
 
 void TfraRMSSearch::ClearAll() {
     FFilterList.ResetAllValues({ftFilter});
-    FFilterList.SetAllEnabledCheckBoxToDefault(true);
+    FBinder.SetAllEnabledCheckBoxToDefault(FFilterList, true);
     for (int page = 0; page < pcSearch->count(); ++page)
         FFilterList.SetGroupsEnabledToDefault({page});
-    FFilterList.UpdateAllControls();
+    FBinder.UpdateAllControls(FFilterList);
     RefreshSummary();
     FocusFirstSearchField();
 }
@@ -234,7 +234,7 @@ void TfraRMSSearch::FocusFirstSearchField() {
 
 QString TfraRMSSearch::SearchString() {
     PrepareSearch();
-    FFilterList.UpdateAllFromControls();
+    FBinder.UpdateAllFromControls(FFilterList);
     const QString summary = FFilterList.Summary();
     int widest = 0;
     // The summary's lines end in CRLF; the CR is no part of a line's width.
@@ -260,10 +260,10 @@ void TfraRMSSearch::SetSearchString(const QString& AValue) {
     SetAdvancedSearchEnabled(AValue.mid(1, 1) == u"1");
     pcSearchChange(pcSearch->currentIndex());
     for (int i = 0; i < FFilterList.Count(); ++i)
-        if (QCheckBox* box = FFilterList.Items(i)->EnabledCheckBox())
+        if (QCheckBox* box = FBinder.EnabledCheckBox(*FFilterList.Items(i)))
             box->setChecked(false);
     FFilterList.SetStateStr(AValue);
-    FFilterList.UpdateAllControls();
+    FBinder.UpdateAllControls(FFilterList);
     RefreshSummary();
     QApplication::processEvents();
     ExecuteSearch();

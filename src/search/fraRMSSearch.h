@@ -1,6 +1,7 @@
 #pragma once
 
 #include "utFilter.h"
+#include "utFilterBinder.h"
 
 #include <QWidget>
 #include <functional>
@@ -54,8 +55,10 @@ public:
     QAction* actSave;
 
 protected:
-    // Creates the filters of the derived frame.
+    // Creates the filters of the derived frame and binds them to its controls.
     virtual void InitializeFilters(TFilterList& AFilterList) = 0;
+    // Shows the filters of the list in the frame's controls.
+    TFilterBinder& Binder() { return FBinder; }
     // Called before the filters read their controls.
     virtual void PrepareSearch() {}
     virtual void DoSearchComplete();
@@ -84,6 +87,8 @@ private:
     QCheckBox* ckAdvancedSearchEnabled;
     QPlainTextEdit* mmSummary;
     TFilterList FFilterList;
+    // After the list: lets go of the filters before they go.
+    TFilterBinder FBinder;
     TVqSaveSearchEvent FOnSaveSearch;
     TNotifyEvent FOnSearchComplete;
     QString sSearchSummary;

@@ -4,12 +4,9 @@
 #include "VqSqlClauses.h"
 #include "VqSqlText.h"
 
-#include <QComboBox>
-#include <QLineEdit>
 #include <QLocale>
 #include <QRegularExpression>
 #include <QScopedValueRollback>
-#include <QSignalBlocker>
 #include <algorithm>
 
 namespace {
@@ -38,10 +35,6 @@ QDateTime Effective(const QDateTime& ADate) {
     return ADate.isValid() ? ADate : DayZero();
 }
 
-bool IsSet(const QDateTime& ADate) {
-    return Effective(ADate) != DayZero();
-}
-
 // The last moment of 31 December 9999: a range ending there is open at the end.
 bool IsOpenEnd(const QDateTime& ADate) {
     static const QDateTime end(QDate(9999, 12, 31), QTime(23, 59, 59));
@@ -57,7 +50,7 @@ QString ShownDate(const QDateTime& ADate) {
 }
 
 QString StateDate(const QDateTime& ADate) {
-    return IsSet(ADate) ? ADate.date().toString(Qt::ISODate) : QString();
+    return IsDateSet(ADate) ? ADate.date().toString(Qt::ISODate) : QString();
 }
 
 // ISO first, which the state text is written in, then the user's short date format, which
@@ -158,6 +151,10 @@ QString LimitedFirstLine(const QString& ALine, int ALimit) {
 
 } // namespace
 
+bool IsDateSet(const QDateTime& ADate) {
+    return Effective(ADate) != DayZero();
+}
+
 TSetofFilterType::TSetofFilterType(std::initializer_list<TVqFilterType> ATypes) {
     for (const TVqFilterType type : ATypes)
         FBits |= 1u << type;
@@ -169,7 +166,10 @@ EInvalidSearchValue::EInvalidSearchValue() : EVqError(QStringLiteral("Invalid se
 
 TFilter::TFilter(const QString& AFieldName) : FFieldName(AFieldName), FFieldTitle(AFieldName) {}
 
-TFilter::~TFilter() = default;
+TFilter::~TFilter() {
+    if (FView)
+        FView->FilterDestroyed(*this);
+}
 
 void TFilter::SetFieldTitle(const QString& AValue) {
     FFieldTitle = AValue;
@@ -183,6 +183,8 @@ int TFilter::MaxTitleLength() {
 void TFilter::SetEnabled(bool AValue) {
     FEnabled = AValue;
     SetModified(true);
+    if (FView)
+        FView->EnabledChanged(*this);
 }
 
 void TFilter::SetModified(bool AValue) {
@@ -254,32 +256,9 @@ void TFilter::UndoChanges() {
     SetModified(false);
 }
 
-void TFilter::UpdateFromControls() {
-    if (FOnUpdateFromControls)
-        FOnUpdateFromControls(*this);
-    if (FEnabledCheckBox) {
-        SetEnabled(FEnabledCheckBox->isChecked());
-        FFilterInUse = Enabled();
-    }
-}
-
-void TFilter::UpdateControls() {
-    if (FOnUpdateControls)
-        FOnUpdateControls(*this);
-    if (FEnabledCheckBox && FFilterInUse)
-        FEnabledCheckBox->setChecked(Enabled());
-}
-
 void TFilter::SetGroupsEnabledToDefault(const QList<int>& AGroups) {
     if (InGroups(*this, AGroups))
         SetEnabledToDefault();
-}
-
-void TFilter::SetEnabledCheckBoxToDefault(bool AUseDefault) {
-    if (!FEnabledCheckBox)
-        return;
-    const QSignalBlocker silent(FEnabledCheckBox);
-    FEnabledCheckBox->setChecked(AUseDefault && FDefaultEnabled);
 }
 
 // TStringFilter
@@ -294,34 +273,15 @@ void TStringFilter::SetFieldString(const QString& AValue) {
 }
 
 bool TStringFilter::UseSoundex() const {
-    return FSoundexCheckBox ? FSoundexCheckBox->isChecked() : FUseSoundex;
+    if (View())
+        if (const std::optional<bool> kept = View()->UseSoundex(*this))
+            return *kept;
+    return FUseSoundex;
 }
 
 void TStringFilter::SetUseSoundex(bool AValue) {
-    if (!FSoundexCheckBox) {
+    if (!View() || !View()->SetUseSoundex(*this, AValue))
         FUseSoundex = AValue;
-        return;
-    }
-    const QSignalBlocker silent(FSoundexCheckBox);
-    FSoundexCheckBox->setChecked(AValue);
-}
-
-void TStringFilter::SetCustomEdit(QWidget* AValue) {
-    if (AValue && !qobject_cast<QLineEdit*>(AValue) && !qobject_cast<QComboBox*>(AValue))
-        throw EVqError(QStringLiteral("A string filter binds a line edit or a combo box, not ") +
-                       QString::fromLatin1(AValue->metaObject()->className()));
-    FCustomEdit = AValue;
-    UpdateControlEnabled();
-}
-
-void TStringFilter::UpdateControlEnabled() {
-    if (FCustomEdit && FCanSetControlProperties)
-        FCustomEdit->setEnabled(Enabled());
-}
-
-void TStringFilter::SetEnabled(bool AValue) {
-    TFilter::SetEnabled(AValue);
-    UpdateControlEnabled();
 }
 
 void TStringFilter::SetModified(bool AValue) {
@@ -419,10 +379,9 @@ bool TStringFilter::ApplyStateValue(const QString& AName, const QString& AValue)
 }
 
 QString TStringFilter::DisplayText() const {
-    if (const auto* edit = qobject_cast<const QLineEdit*>(FCustomEdit.data()))
-        return edit->text();
-    if (const auto* combo = qobject_cast<const QComboBox*>(FCustomEdit.data()))
-        return combo->currentText();
+    if (View())
+        if (std::optional<QString> shown = View()->DisplayText(*this))
+            return *std::move(shown);
     return FDisplayValue;
 }
 
@@ -440,35 +399,6 @@ void TStringFilter::UndoChanges() {
 void TStringFilter::ResetValue() {
     SetFieldString(FDefaultString);
     SetUseSoundex(FDefaultUseSoundex);
-}
-
-void TStringFilter::UpdateFromControls() {
-    TFilter::UpdateFromControls();
-    if (const auto* edit = qobject_cast<const QLineEdit*>(FCustomEdit.data()))
-        SetFieldString(edit->text());
-    else if (const auto* combo = qobject_cast<const QComboBox*>(FCustomEdit.data()))
-        SetFieldString(FUseLookupValue ? combo->currentData().toString() : combo->currentText());
-}
-
-void TStringFilter::UpdateControls() {
-    TFilter::UpdateControls();
-    if (!FCanSetControlProperties)
-        return;
-    if (auto* edit = qobject_cast<QLineEdit*>(FCustomEdit.data())) {
-        edit->setText(FFieldString);
-    } else if (auto* combo = qobject_cast<QComboBox*>(FCustomEdit.data())) {
-        if (FUseLookupValue) {
-            // Keys compared as text: a combo may hold numbers where the filter holds text.
-            int index = combo->count() - 1;
-            while (index >= 0 && combo->itemData(index).toString() != FFieldString)
-                --index;
-            combo->setCurrentIndex(index);
-        } else if (combo->isEditable()) {
-            combo->setEditText(FFieldString);
-        } else {
-            combo->setCurrentIndex(combo->findText(FFieldString));
-        }
-    }
 }
 
 // TBaseDateRangeFilter
@@ -505,7 +435,7 @@ void TBaseDateRangeFilter::SetModified(bool AValue) {
 QString TBaseDateRangeFilter::FilterStr() const {
     const TDateRange& range = FFieldDateRange;
     QString condition;
-    if (IsSet(range.FromDate) || IsSet(range.ToDate))
+    if (IsDateSet(range.FromDate) || IsDateSet(range.ToDate))
         condition = u'(' + FilterStrPrefix() + FieldName() + QStringLiteral(" BETWEEN ") +
                     SqlDate(range.FromDate) + QStringLiteral(" AND ") + SqlDate(range.ToDate) +
                     FilterStrSuffix() + u')';
@@ -514,7 +444,7 @@ QString TBaseDateRangeFilter::FilterStr() const {
 
 QString TBaseDateRangeFilter::DisplayText() const {
     const TDateRange& range = FFieldDateRange;
-    if (!IsSet(range.FromDate) && !IsSet(range.ToDate))
+    if (!IsDateSet(range.FromDate) && !IsDateSet(range.ToDate))
         return QString();
     if (Effective(range.FromDate) <= DayZero())
         return QStringLiteral("Before ") + ShownDate(range.ToDate);
@@ -553,57 +483,6 @@ void TBaseDateRangeFilter::UndoChanges() {
 
 void TBaseDateRangeFilter::ResetValue() {
     SetFieldDateRange(FDefaultDateRange);
-}
-
-// TDateRangeFilter
-
-namespace {
-QDateTime PickerDate(const QDateEdit& APicker) {
-    return APicker.date() == APicker.minimumDate() ? QDateTime()
-                                                   : QDateTime(APicker.date(), QTime(0, 0));
-}
-
-void SetPickerDate(QDateEdit& APicker, const QDateTime& ADate) {
-    APicker.setDate(IsSet(ADate) ? ADate.date() : APicker.minimumDate());
-}
-} // namespace
-
-void TDateRangeFilter::SetFromDatePicker(QDateEdit* AValue) {
-    FFromDatePicker = AValue;
-    if (AValue)
-        AValue->setEnabled(Enabled());
-}
-
-void TDateRangeFilter::SetToDatePicker(QDateEdit* AValue) {
-    FToDatePicker = AValue;
-    if (AValue)
-        AValue->setEnabled(Enabled());
-}
-
-void TDateRangeFilter::SetEnabled(bool AValue) {
-    TBaseDateRangeFilter::SetEnabled(AValue);
-    for (QDateEdit* picker : {FFromDatePicker.data(), FToDatePicker.data()})
-        if (picker)
-            picker->setEnabled(AValue);
-}
-
-void TDateRangeFilter::UpdateFromControls() {
-    TBaseDateRangeFilter::UpdateFromControls();
-    if (!FFromDatePicker || !FToDatePicker)
-        return;
-    if (!FFromDatePicker->hasAcceptableInput() || !FToDatePicker->hasAcceptableInput()) {
-        UpdateControls();
-        return;
-    }
-    SetFieldDateRange({PickerDate(*FFromDatePicker), PickerDate(*FToDatePicker)});
-}
-
-void TDateRangeFilter::UpdateControls() {
-    TBaseDateRangeFilter::UpdateControls();
-    if (!FFromDatePicker || !FToDatePicker)
-        return;
-    SetPickerDate(*FFromDatePicker, FieldDateRange().FromDate);
-    SetPickerDate(*FToDatePicker, FieldDateRange().ToDate);
 }
 
 // TBaseFilterList
@@ -755,22 +634,6 @@ void TBaseFilterList::UndoAllChanges() {
         filter->UndoChanges();
 }
 
-void TBaseFilterList::UpdateAllFromControls() {
-    if (FUpdatingControls || FUpdatingFromControls)
-        return;
-    const QScopedValueRollback<bool> running(FUpdatingFromControls, true);
-    for (const auto& filter : FItems)
-        filter->UpdateFromControls();
-}
-
-void TBaseFilterList::UpdateAllControls() {
-    if (FUpdatingControls || FUpdatingFromControls)
-        return;
-    const QScopedValueRollback<bool> running(FUpdatingControls, true);
-    for (const auto& filter : FItems)
-        filter->UpdateControls();
-}
-
 bool TBaseFilterList::GetGroupsEnabled(const QList<int>& AGroups) const {
     return std::any_of(FItems.begin(), FItems.end(),
                        [&](const auto& f) { return f->Enabled() && InGroups(*f, AGroups); });
@@ -791,11 +654,6 @@ void TBaseFilterList::ResetGroupsValues(const QList<int>& AGroups) {
     for (const auto& filter : FItems)
         if (InGroups(*filter, AGroups))
             filter->ResetValue();
-}
-
-void TBaseFilterList::SetAllEnabledCheckBoxToDefault(bool AUseDefault) {
-    for (const auto& filter : FItems)
-        filter->SetEnabledCheckBoxToDefault(AUseDefault);
 }
 
 // TFilterList
@@ -905,21 +763,7 @@ void TSubQueryFilter::ResetValue() {
     FSubQueryFilterList.ResetAllValues({ftFilter});
 }
 
-void TSubQueryFilter::UpdateFromControls() {
-    TFilter::UpdateFromControls();
-    FSubQueryFilterList.UpdateAllFromControls();
-}
-
-void TSubQueryFilter::UpdateControls() {
-    TFilter::UpdateControls();
-    FSubQueryFilterList.UpdateAllControls();
-}
-
 void TSubQueryFilter::SetGroupsEnabledToDefault(const QList<int>& AGroups) {
     TFilter::SetGroupsEnabledToDefault(AGroups);
     FSubQueryFilterList.SetGroupsEnabledToDefault(AGroups);
-}
-
-void TSubQueryFilter::SetEnabledCheckBoxToDefault(bool AUseDefault) {
-    FSubQueryFilterList.SetAllEnabledCheckBoxToDefault(AUseDefault);
 }

@@ -4,17 +4,15 @@
 #include "VqMSAccess.h"
 #include "VqSQLDatabase.h" // the connection type VqMSAccess.h returns
 
-#include <QCheckBox>
-#include <QDateEdit>
 #include <QDateTime>
 #include <QList>
 #include <QPointer>
 #include <QString>
 #include <QStringList>
-#include <QWidget>
 #include <functional>
 #include <initializer_list>
 #include <memory>
+#include <optional>
 #include <vector>
 
 // The search filters: one filter object per search field turns what the user typed into one SQL
@@ -34,10 +32,9 @@
 // the display text and summary use TVqFormatSettings::ShortDateFormat(), and the state text
 // writes ISO dates and reads ISO or the short date format.
 //
-// Controls: a string filter binds a QLineEdit (its text) or a QComboBox (its text, or with
-// UseLookupValue the current item's data as the key value). A date filter binds two QDateEdit
-// pickers; a picker showing its minimumDate() means "no date" (give it a specialValueText such as
-// a blank so the user sees an empty field). Enable and soundex check boxes are QCheckBoxes.
+// Controls: the model holds none and builds without a user interface. A binder
+// (utFilterBinder.h) shows filters in controls and copies values between them; while a filter
+// is bound, it is the filter's TFilterView.
 
 enum TVqFilterType { ftGroup, ftFilter, ftSearch };
 
@@ -67,6 +64,9 @@ struct TDateRange {
     bool operator==(const TDateRange&) const = default;
 };
 
+// A date of a range that is set: neither null nor day zero.
+bool IsDateSet(const QDateTime& ADate);
+
 // A state text value that cannot be read (a malformed Boolean or date).
 class EFilterStateError : public EVqError {
 public:
@@ -79,11 +79,32 @@ public:
     EInvalidSearchValue();
 };
 
+class TFilter;
+class TStringFilter;
+
+// The controls that show a filter, as far as the filter needs them between two copies of the
+// values: they are enabled with it, and a control may keep a setting for it.
+class TFilterView {
+public:
+    // The filter is being destroyed; the view forgets it.
+    virtual void FilterDestroyed(TFilter& AFilter) = 0;
+    // The filter was enabled or disabled.
+    virtual void EnabledChanged(TFilter& AFilter) = 0;
+    // The soundex setting when a control keeps it (a check box several filters share).
+    virtual std::optional<bool> UseSoundex(const TStringFilter& AFilter) const = 0;
+    // Puts the setting into that control without its handlers seeing it; false when no
+    // control keeps it.
+    virtual bool SetUseSoundex(TStringFilter& AFilter, bool AValue) = 0;
+    // The value as the filter's control shows it; none when no control shows it.
+    virtual std::optional<QString> DisplayText(const TStringFilter& AFilter) const = 0;
+
+protected:
+    ~TFilterView() = default;
+};
+
 // The base of all filters: the condition on one field, its enabled state, and the state text.
 class TFilter {
 public:
-    using TNotifyEvent = std::function<void(TFilter& ASender)>;
-
     explicit TFilter(const QString& AFieldName);
     virtual ~TFilter();
     TFilter(const TFilter&) = delete;
@@ -102,8 +123,6 @@ public:
     virtual void SetEnabled(bool AValue);
     bool DefaultEnabled() const { return FDefaultEnabled; }
     void SetDefaultEnabled(bool AValue) { FDefaultEnabled = AValue; }
-    QCheckBox* EnabledCheckBox() const { return FEnabledCheckBox; }
-    void SetEnabledCheckBox(QCheckBox* AValue) { FEnabledCheckBox = AValue; }
     // Set by every change; clearing it takes the current values as the ones UndoChanges
     // returns to.
     virtual bool Modified() const { return FModified; }
@@ -131,9 +150,9 @@ public:
     void SetFilterInUse(bool AValue) { FFilterInUse = AValue; }
     // True while a state text is being applied.
     bool LoadingState() const { return FLoadingState; }
-    // Called first by UpdateControls and UpdateFromControls.
-    void SetOnUpdateControls(TNotifyEvent AEvent) { FOnUpdateControls = std::move(AEvent); }
-    void SetOnUpdateFromControls(TNotifyEvent AEvent) { FOnUpdateFromControls = std::move(AEvent); }
+    // The controls showing the filter (not owned); null when it is shown nowhere.
+    TFilterView* View() const { return FView; }
+    void SetView(TFilterView* AValue) { FView = AValue; }
 
     // The SQL condition; empty when the filter contributes nothing.
     virtual QString FilterStr() const = 0;
@@ -151,13 +170,8 @@ public:
     // Back to the values of the last SetModified(false); clears Modified.
     virtual void UndoChanges();
     virtual void ResetValue() = 0;
-    // Control to filter, and filter to control.
-    virtual void UpdateFromControls();
-    virtual void UpdateControls();
     void SetEnabledToDefault() { SetEnabled(FDefaultEnabled); }
     virtual void SetGroupsEnabledToDefault(const QList<int>& AGroups);
-    // Sets the enable check box, silently, to DefaultEnabled or to unchecked.
-    virtual void SetEnabledCheckBoxToDefault(bool AUseDefault);
 
 protected:
     // Applies one name=value item of a state text (names without regard to case); true when
@@ -178,7 +192,6 @@ private:
     bool FEnabled = false;
     bool FOldEnabled = false;
     bool FDefaultEnabled = true;
-    QPointer<QCheckBox> FEnabledCheckBox;
     bool FModified = false;
     TVqFilterNullOptions FNullOption = fnoIgnoreNulls;
     TVqFilterType FFilterType = ftFilter;
@@ -188,7 +201,7 @@ private:
     QString FFilterStrPrefix, FFilterStrSuffix;
     bool FFilterInUse = false;
     bool FLoadingState = false;
-    TNotifyEvent FOnUpdateControls, FOnUpdateFromControls;
+    TFilterView* FView = nullptr;
 };
 
 // One text value compared with one column: equal, prefix (LIKE 'x%'), pattern, soundex or a
@@ -213,31 +226,22 @@ public:
     // A LIKE pattern; "[VALUE]" in it stands for the value.
     const QString& FormatMask() const { return FFormatMask; }
     void SetFormatMask(const QString& AValue) { FFormatMask = AValue; }
-    // With a soundex check box bound, the box holds the value (written silently).
+    // While a control of the view keeps the setting, it is read from and written to there.
     bool UseSoundex() const;
     void SetUseSoundex(bool AValue);
     bool DefaultUseSoundex() const { return FDefaultUseSoundex; }
     void SetDefaultUseSoundex(bool AValue) { FDefaultUseSoundex = AValue; }
-    QCheckBox* SoundexCheckBox() const { return FSoundexCheckBox; }
-    void SetSoundexCheckBox(QCheckBox* AValue) { FSoundexCheckBox = AValue; }
     // An empty value gives no condition.
     bool ExcludeIfEmpty() const { return FExcludeIfEmpty; }
     void SetExcludeIfEmpty(bool AValue) { FExcludeIfEmpty = AValue; }
-    // The bound control: a QLineEdit or a QComboBox (anything else raises EVqError). It is
-    // enabled and disabled with the filter.
-    QWidget* CustomEdit() const { return FCustomEdit; }
-    void SetCustomEdit(QWidget* AValue);
-    // A bound combo box gives and takes its current item's data (the key) instead of its text.
+    // The value is a key: a bound combo box gives and takes its current item's data instead of
+    // its text.
     bool UseLookupValue() const { return FUseLookupValue; }
     void SetUseLookupValue(bool AValue) { FUseLookupValue = AValue; }
-    // The summary's text when no control is bound.
+    // The summary's text when no control shows the value.
     const QString& DisplayValue() const { return FDisplayValue; }
     void SetDisplayValue(const QString& AValue) { FDisplayValue = AValue; }
-    // False: the filter never writes to its control (neither value nor enabled state).
-    bool CanSetControlProperties() const { return FCanSetControlProperties; }
-    void SetCanSetControlProperties(bool AValue) { FCanSetControlProperties = AValue; }
 
-    void SetEnabled(bool AValue) override;
     void SetModified(bool AValue) override;
     QString FilterStr() const override;
     bool InvalidValue() const override;
@@ -246,8 +250,6 @@ public:
     QString DisplayText() const override;
     void UndoChanges() override;
     void ResetValue() override;
-    void UpdateFromControls() override;
-    void UpdateControls() override;
 
 protected:
     bool ApplyStateValue(const QString& AName, const QString& AValue) override;
@@ -259,7 +261,6 @@ private:
     QString Condition(bool& AInvalid) const;
     // The comparison of a value that may go into SQL as it is to be written.
     QString Comparison() const;
-    void UpdateControlEnabled();
 
     QString FFieldString, FOldString, FDefaultString;
     bool FExactMatch = true;
@@ -268,12 +269,9 @@ private:
     QString FFormatMask;
     bool FUseSoundex = false;
     bool FDefaultUseSoundex = false;
-    QPointer<QCheckBox> FSoundexCheckBox;
     bool FExcludeIfEmpty = true;
-    QPointer<QWidget> FCustomEdit;
     bool FUseLookupValue = false;
     QString FDisplayValue;
-    bool FCanSetControlProperties = true;
 };
 
 // A date range compared with one column by BETWEEN. Every assignment of FieldDateRange keeps
@@ -306,24 +304,11 @@ private:
     TDateRange FFieldDateRange, FOldDateRange, FDefaultDateRange;
 };
 
-// A date range bound to two date pickers, enabled and disabled with the filter.
+// The date range of a search field: a binder shows it in two date pickers, which only this
+// kind of date filter is bound to.
 class TDateRangeFilter : public TBaseDateRangeFilter {
 public:
     using TBaseDateRangeFilter::TBaseDateRangeFilter;
-
-    QDateEdit* FromDatePicker() const { return FFromDatePicker; }
-    void SetFromDatePicker(QDateEdit* AValue);
-    QDateEdit* ToDatePicker() const { return FToDatePicker; }
-    void SetToDatePicker(QDateEdit* AValue);
-
-    void SetEnabled(bool AValue) override;
-    // Reads both pickers; a picker holding unfinished input leaves the range as it was and
-    // shows it again.
-    void UpdateFromControls() override;
-    void UpdateControls() override;
-
-private:
-    QPointer<QDateEdit> FFromDatePicker, FToDatePicker;
 };
 
 // An owning list of filters that joins their conditions, summaries and state texts.
@@ -342,9 +327,6 @@ public:
     int IndexOf(const TFilter* AFilter) const;
     void Insert(int AIndex, TFilter* AFilter);
     int Remove(TFilter* AFilter);
-
-    bool UpdatingControls() const { return FUpdatingControls; }
-    bool UpdatingFromControls() const { return FUpdatingFromControls; }
 
     // The conditions of the enabled filters joined by groups and conjunctions; empty when none
     // contributes.
@@ -372,19 +354,13 @@ public:
     // ResetValue on every unmasked filter of those kinds, which is no longer in use.
     void ResetAllValues(TSetofFilterType ATypes);
     void UndoAllChanges();
-    // Each does nothing while either runs already (a control's handler calling back).
-    void UpdateAllFromControls();
-    void UpdateAllControls();
     bool GetGroupsEnabled(const QList<int>& AGroups) const;
     void SetGroupsEnabled(const QList<int>& AGroups, bool AValue);
     void SetGroupsEnabledToDefault(const QList<int>& AGroups);
     void ResetGroupsValues(const QList<int>& AGroups);
-    void SetAllEnabledCheckBoxToDefault(bool AUseDefault);
 
 private:
     std::vector<std::unique_ptr<TFilter>> FItems;
-    bool FUpdatingControls = false;
-    bool FUpdatingFromControls = false;
 };
 
 // The filters of a search over one query: ApplyFilter writes the condition into the line after
@@ -453,10 +429,7 @@ public:
     QString Summary() const override;
     void UndoChanges() override;
     void ResetValue() override;
-    void UpdateFromControls() override;
-    void UpdateControls() override;
     void SetGroupsEnabledToDefault(const QList<int>& AGroups) override;
-    void SetEnabledCheckBoxToDefault(bool AUseDefault) override;
 
 protected:
     bool ApplyStateValue(const QString& AName, const QString& AValue) override;

@@ -1,16 +1,18 @@
 #include "FilterFixture.h"
 #include "QtPrinters.h"
-#include "utFilter.h"
+#include "utFilterBinder.h"
 
 #include <gtest/gtest.h>
 
+#include <QCheckBox>
 #include <QComboBox>
+#include <QDateEdit>
 #include <QLineEdit>
 #include <QSignalSpy>
 #include <QTest>
 #include <memory>
 
-// The filters bound to real widgets, headless.
+// The filters bound to real widgets through the binder, headless.
 
 namespace {
 
@@ -19,21 +21,22 @@ TEST(FilterControls, LineEditIsReadWrittenAndEnabledWithItsFilter) {
     auto* edit = new QLineEdit(&form);
     form.show();
     TFilterList list;
+    TFilterBinder binder;
     auto* filter = new TStringFilter(QStringLiteral("NAME"), QString());
     filter->SetExactMatch(false);
     list.Add(filter);
-    filter->SetCustomEdit(edit);
+    binder.SetCustomEdit(*filter, edit);
     EXPECT_FALSE(edit->isEnabled());
     filter->SetEnabled(true);
     EXPECT_TRUE(edit->isEnabled());
 
     QTest::keyClicks(edit, QStringLiteral("smi"));
-    list.UpdateAllFromControls();
+    binder.UpdateAllFromControls(list);
     EXPECT_EQ(filter->FieldString(), "smi");
     EXPECT_EQ(list.FilterStr(), "((NAME LIKE 'smi%'))");
 
     filter->SetFieldString(QStringLiteral("JONES"));
-    list.UpdateAllControls();
+    binder.UpdateAllControls(list);
     EXPECT_EQ(edit->text(), "JONES");
     // The summary shows what the control shows, not the display value.
     filter->SetDisplayValue(QStringLiteral("unused"));
@@ -46,15 +49,16 @@ TEST(FilterControls, LineEditIsReadWrittenAndEnabledWithItsFilter) {
 TEST(FilterControls, FilterThatMayNotSetItsControlOnlyReadsIt) {
     QLineEdit edit;
     TStringFilter filter(QStringLiteral("NAME"), QStringLiteral("DEFAULT"));
-    filter.SetCanSetControlProperties(false);
-    filter.SetCustomEdit(&edit);
+    TFilterBinder binder;
+    binder.SetCanSetControlProperties(filter, false);
+    binder.SetCustomEdit(filter, &edit);
     EXPECT_TRUE(edit.isEnabled());
     filter.SetEnabled(false);
-    filter.UpdateControls();
+    binder.UpdateControls(filter);
     EXPECT_TRUE(edit.isEnabled());
     EXPECT_EQ(edit.text(), "");
     edit.setText(QStringLiteral("TYPED"));
-    filter.UpdateFromControls();
+    binder.UpdateFromControls(filter);
     EXPECT_EQ(filter.FieldString(), "TYPED");
 }
 
@@ -64,18 +68,19 @@ TEST(FilterControls, ComboBoxGivesItsKeyValueOrItsText) {
     combo.addItem(QStringLiteral("Hit"), 108002);
     combo.addItem(QStringLiteral("Cleared"), 108004);
     TStringFilter status(QStringLiteral("HITSTATUS"), QString());
+    TFilterBinder binder;
     status.SetExactMatch(false);
     status.SetMultipleValues(true);
     status.SetUseLookupValue(true);
-    status.SetCustomEdit(&combo);
+    binder.SetCustomEdit(status, &combo);
     status.SetEnabled(true);
 
     combo.setCurrentIndex(1);
-    status.UpdateFromControls();
+    binder.UpdateFromControls(status);
     EXPECT_EQ(status.FieldString(), "108002");
     EXPECT_EQ(status.FilterStr(), "(HITSTATUS IN (108002))");
     combo.setCurrentIndex(0);
-    status.UpdateFromControls();
+    binder.UpdateFromControls(status);
     EXPECT_EQ(status.FilterStr(), "(HITSTATUS IN (108001, 108002, 108003, 108004))");
 
     const struct {
@@ -88,39 +93,41 @@ TEST(FilterControls, ComboBoxGivesItsKeyValueOrItsText) {
                 {"", -1, ""}};
     for (const auto& k : keys) {
         status.SetFieldString(k.Key);
-        status.UpdateControls();
+        binder.UpdateControls(status);
         EXPECT_EQ(combo.currentIndex(), k.Index) << k.Key;
         EXPECT_EQ(status.DisplayText(), k.Shown) << k.Key;
     }
 
     TStringFilter text(QStringLiteral("ARTICLE"), QString());
-    text.SetCustomEdit(&combo);
+    binder.SetCustomEdit(text, &combo);
     combo.setCurrentIndex(2);
-    text.UpdateFromControls();
+    binder.UpdateFromControls(text);
     EXPECT_EQ(text.FieldString(), "Cleared");
     text.SetFieldString(QStringLiteral("Hit"));
-    text.UpdateControls();
+    binder.UpdateControls(text);
     EXPECT_EQ(combo.currentIndex(), 1);
 
     combo.setEditable(true);
     text.SetFieldString(QStringLiteral("RING"));
-    text.UpdateControls();
+    binder.UpdateControls(text);
     EXPECT_EQ(combo.currentText(), "RING");
 }
 
 TEST(FilterControls, OtherControlsAreRefused) {
     QCheckBox box;
     TStringFilter filter(QStringLiteral("NAME"), QString());
-    EXPECT_THROW(filter.SetCustomEdit(&box), EVqError);
-    EXPECT_EQ(filter.CustomEdit(), nullptr);
+    TFilterBinder binder;
+    EXPECT_THROW(binder.SetCustomEdit(filter, &box), EVqError);
+    EXPECT_EQ(binder.CustomEdit(filter), nullptr);
 }
 
 TEST(FilterControls, SoundexCheckBoxHoldsTheSettingAndIsSetSilently) {
     QCheckBox box;
     QSignalSpy toggled(&box, &QCheckBox::toggled);
     TStringFilter filter(QStringLiteral("NAME"), QStringLiteral("ABC"));
+    TFilterBinder binder;
     filter.SetEnabled(true);
-    filter.SetSoundexCheckBox(&box);
+    binder.SetSoundexCheckBox(filter, &box);
     filter.SetUseSoundex(true);
     EXPECT_TRUE(box.isChecked());
     EXPECT_EQ(toggled.count(), 0);
@@ -142,31 +149,32 @@ TEST(FilterControls, EnableCheckBox) {
     QCheckBox box;
     QSignalSpy toggled(&box, &QCheckBox::toggled);
     TStringFilter filter(QStringLiteral("NAME"), QString());
-    filter.SetEnabledCheckBox(&box);
+    TFilterBinder binder;
+    binder.SetEnabledCheckBox(filter, &box);
 
     box.setChecked(true);
-    filter.UpdateFromControls();
+    binder.UpdateFromControls(filter);
     EXPECT_TRUE(filter.Enabled());
     EXPECT_TRUE(filter.FilterInUse());
 
     // Only a filter in use shows its state, and then the box's handlers see the change.
     filter.SetEnabled(false);
     filter.SetFilterInUse(false);
-    filter.UpdateControls();
+    binder.UpdateControls(filter);
     EXPECT_TRUE(box.isChecked());
     filter.SetFilterInUse(true);
     toggled.clear();
-    filter.UpdateControls();
+    binder.UpdateControls(filter);
     EXPECT_FALSE(box.isChecked());
     EXPECT_EQ(toggled.count(), 1);
 
     toggled.clear();
-    filter.SetEnabledCheckBoxToDefault(true);
+    binder.SetEnabledCheckBoxToDefault(filter, true);
     EXPECT_TRUE(box.isChecked());
-    filter.SetEnabledCheckBoxToDefault(false);
+    binder.SetEnabledCheckBoxToDefault(filter, false);
     EXPECT_FALSE(box.isChecked());
     filter.SetDefaultEnabled(false);
-    filter.SetEnabledCheckBoxToDefault(true);
+    binder.SetEnabledCheckBoxToDefault(filter, true);
     EXPECT_FALSE(box.isChecked());
     EXPECT_EQ(toggled.count(), 0);
 
@@ -174,9 +182,9 @@ TEST(FilterControls, EnableCheckBox) {
     QCheckBox subBox;
     TSubQueryFilter items(QStringLiteral("/*T2*/ID"));
     auto* description = new TStringFilter(QStringLiteral("DESCRIPT"), QString());
-    description->SetEnabledCheckBox(&subBox);
+    binder.SetEnabledCheckBox(*description, &subBox);
     items.SubQueryFilterList().Add(description);
-    items.SetEnabledCheckBoxToDefault(true);
+    binder.SetEnabledCheckBoxToDefault(items, true);
     EXPECT_TRUE(subBox.isChecked());
 }
 
@@ -194,27 +202,28 @@ TEST(FilterControls, DatePickersShowTheRangeInOrder) {
     const auto from = NewPicker(form), to = NewPicker(form);
     form.show();
     TDateRangeFilter filter(QStringLiteral("TDATE"), TDateRange());
-    filter.SetFromDatePicker(from.get());
-    filter.SetToDatePicker(to.get());
+    TFilterBinder binder;
+    binder.SetFromDatePicker(filter, from.get());
+    binder.SetToDatePicker(filter, to.get());
     EXPECT_FALSE(from->isEnabled());
     EXPECT_FALSE(to->isEnabled());
     filter.SetEnabled(true);
     EXPECT_TRUE(from->isEnabled() && to->isEnabled());
 
     from->setDate(QDate(2015, 3, 3));
-    filter.UpdateControls();
+    binder.UpdateControls(filter);
     EXPECT_EQ(from->date(), from->minimumDate());
     EXPECT_EQ(to->text(), " ");
 
     from->setDate(QDate(2015, 1, 10));
-    filter.UpdateFromControls();
-    filter.UpdateControls();
+    binder.UpdateFromControls(filter);
+    binder.UpdateControls(filter);
     EXPECT_EQ(filter.FieldDateRange(), TDateRange({Day(2015, 1, 10), Day(2015, 1, 10)}));
     EXPECT_EQ(to->date(), QDate(2015, 1, 10));
 
     to->setDate(QDate(2015, 1, 5));
-    filter.UpdateFromControls();
-    filter.UpdateControls();
+    binder.UpdateFromControls(filter);
+    binder.UpdateControls(filter);
     EXPECT_EQ(filter.FieldDateRange(), TDateRange({Day(2015, 1, 5), Day(2015, 1, 5)}));
     EXPECT_EQ(from->date(), QDate(2015, 1, 5));
     EXPECT_EQ(filter.FilterStr(), "(TDATE BETWEEN '2015-01-05' AND '2015-01-05')");
@@ -225,17 +234,18 @@ TEST(FilterControls, UnfinishedDateKeepsTheRangeAndShowsItAgain) {
     const auto from = NewPicker(form), to = NewPicker(form);
     form.show();
     TDateRangeFilter filter(QStringLiteral("TDATE"), {Day(2015, 1, 1), Day(2015, 1, 31)});
-    filter.SetFromDatePicker(from.get());
-    filter.SetToDatePicker(to.get());
+    TFilterBinder binder;
+    binder.SetFromDatePicker(filter, from.get());
+    binder.SetToDatePicker(filter, to.get());
     filter.SetEnabled(true);
-    filter.UpdateControls();
+    binder.UpdateControls(filter);
     filter.SetModified(false);
 
     to->setFocus();
     QTest::keyClick(to.get(), Qt::Key_A, Qt::ControlModifier);
     QTest::keyClick(to.get(), Qt::Key_Backspace);
     ASSERT_FALSE(to->hasAcceptableInput()) << to->text().toStdString();
-    filter.UpdateFromControls();
+    binder.UpdateFromControls(filter);
     EXPECT_EQ(filter.FieldDateRange(), TDateRange({Day(2015, 1, 1), Day(2015, 1, 31)}));
     EXPECT_FALSE(filter.Modified());
     EXPECT_TRUE(to->hasAcceptableInput());
@@ -245,17 +255,20 @@ TEST(FilterControls, UnfinishedDateKeepsTheRangeAndShowsItAgain) {
 TEST(FilterControls, HandlersRunBeforeTheControlsAreUsed) {
     QLineEdit edit;
     TStringFilter filter(QStringLiteral("NAME"), QString());
-    filter.SetCustomEdit(&edit);
+    TFilterBinder binder;
+    binder.SetCustomEdit(filter, &edit);
     // A frame's handler may put the typed text into upper case before it is read.
-    filter.SetOnUpdateFromControls([&edit](TFilter&) { edit.setText(edit.text().toUpper()); });
+    binder.SetOnUpdateFromControls(filter,
+                                   [&edit](TFilter&) { edit.setText(edit.text().toUpper()); });
     QString shownBefore;
-    filter.SetOnUpdateControls([&edit, &shownBefore](TFilter&) { shownBefore = edit.text(); });
+    binder.SetOnUpdateControls(filter,
+                               [&edit, &shownBefore](TFilter&) { shownBefore = edit.text(); });
 
     edit.setText(QStringLiteral("smith"));
-    filter.UpdateFromControls();
+    binder.UpdateFromControls(filter);
     EXPECT_EQ(filter.FieldString(), "SMITH");
     filter.SetFieldString(QStringLiteral("JONES"));
-    filter.UpdateControls();
+    binder.UpdateControls(filter);
     EXPECT_EQ(shownBefore, "SMITH");
     EXPECT_EQ(edit.text(), "JONES");
 }
@@ -265,62 +278,64 @@ TEST(FilterControls, HandlersRunBeforeTheControlsAreUsed) {
 TEST(FilterControls, ListUpdatesDoNotNest) {
     QLineEdit first, second, third;
     TFilterList list;
+    TFilterBinder binder;
     auto* a = new TStringFilter(QStringLiteral("A"), QString());
-    a->SetCustomEdit(&first);
+    binder.SetCustomEdit(*a, &first);
     list.Add(a);
     auto* items = new TSubQueryFilter(QStringLiteral("/*T2*/ID"));
     auto* b = new TStringFilter(QStringLiteral("B"), QString());
-    b->SetCustomEdit(&second);
+    binder.SetCustomEdit(*b, &second);
     items->SubQueryFilterList().Add(b);
     list.Add(items);
     auto* c = new TStringFilter(QStringLiteral("C"), QString());
-    c->SetCustomEdit(&third);
+    binder.SetCustomEdit(*c, &third);
     list.Add(c);
     int calls = 0;
     QObject::connect(&first, &QLineEdit::textChanged, [&] {
         ++calls;
-        EXPECT_TRUE(list.UpdatingControls());
-        list.UpdateAllFromControls();
-        list.UpdateAllControls();
+        EXPECT_TRUE(binder.UpdatingControls());
+        binder.UpdateAllFromControls(list);
+        binder.UpdateAllControls(list);
     });
 
     a->SetFieldString(QStringLiteral("NEW A"));
     b->SetFieldString(QStringLiteral("NEW B"));
     c->SetFieldString(QStringLiteral("NEW C"));
     third.setText(QStringLiteral("TYPED C"));
-    list.UpdateAllControls();
+    binder.UpdateAllControls(list);
     EXPECT_EQ(calls, 1);
-    EXPECT_FALSE(list.UpdatingControls());
+    EXPECT_FALSE(binder.UpdatingControls());
     EXPECT_EQ(c->FieldString(), "NEW C");
     EXPECT_EQ(third.text(), "NEW C");
     EXPECT_EQ(second.text(), "NEW B");
 
     second.setText(QStringLiteral("TYPED B"));
-    list.UpdateAllFromControls();
+    binder.UpdateAllFromControls(list);
     EXPECT_EQ(b->FieldString(), "TYPED B");
-    EXPECT_FALSE(list.UpdatingFromControls());
+    EXPECT_FALSE(binder.UpdatingFromControls());
 }
 
 TEST(FilterControls, DestroyedControlsAreLetGo) {
     TStringFilter text(QStringLiteral("NAME"), QStringLiteral("X"));
     TDateRangeFilter date(QStringLiteral("TDATE"), TDateRange());
+    TFilterBinder binder;
     {
         QLineEdit edit;
         QCheckBox box;
         QWidget form;
         const auto from = NewPicker(form), to = NewPicker(form);
-        text.SetCustomEdit(&edit);
-        text.SetSoundexCheckBox(&box);
-        text.SetEnabledCheckBox(&box);
-        date.SetFromDatePicker(from.get());
-        date.SetToDatePicker(to.get());
+        binder.SetCustomEdit(text, &edit);
+        binder.SetSoundexCheckBox(text, &box);
+        binder.SetEnabledCheckBox(text, &box);
+        binder.SetFromDatePicker(date, from.get());
+        binder.SetToDatePicker(date, to.get());
     }
     text.SetEnabled(true);
-    text.UpdateControls();
-    text.UpdateFromControls();
+    binder.UpdateControls(text);
+    binder.UpdateFromControls(text);
     date.SetEnabled(true);
-    date.UpdateControls();
-    date.UpdateFromControls();
+    binder.UpdateControls(date);
+    binder.UpdateFromControls(date);
     EXPECT_EQ(text.FieldString(), "X");
     EXPECT_EQ(text.DisplayText(), "");
     EXPECT_FALSE(text.UseSoundex());
