@@ -1,6 +1,7 @@
 // What the data layer does to a search statement before the engine sees it: the dialect
 // rewrite and the parameter markers (PrepareSqlText), for the ticket list's property search
 // on each engine. Every new search pays this once, on top of the engine's own preparation.
+#include "VqSchema.h"
 #include "VqSqlDialect.h"
 #include "VqSqlStatement.h"
 
@@ -16,7 +17,9 @@ const QString SearchStatement = QStringLiteral(
     "WHERE ((SERNO LIKE :serial)))))\nORDER BY PAWNTICKNO, TRANSDATE, TRANSTIME, UNIQUEKEY");
 
 void BM_PrepareSqlText(benchmark::State& AState, TVqEngine AEngine) {
-    const TVqSqlDialect dialect(AEngine);
+    // The site's table keys, as a connection's dialect has them.
+    const TVqSqlDialect dialect(
+        AEngine, [](const QString& ATable) { return TVqSchema::Current().TableKey(ATable); });
     for (auto _ : AState)
         benchmark::DoNotOptimize(PrepareSqlText(dialect, SearchStatement));
 }

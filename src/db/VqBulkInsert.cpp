@@ -49,38 +49,57 @@ QString quotedColumns(const QStringList& AColumns) {
 
 TVqBulkInsert::TVqBulkInsert(TVqSQLDatabase& ADatabase, const QString& ATable,
                              const QStringList& AColumns)
-    : FDatabase(ADatabase), FHold(ADatabase), FTable(ATable), FColumns(AColumns) {
+    : FHold(ADatabase), FTable(ATable), FColumnCount(int(AColumns.size())) {
     CheckSqlName(ATable);
     for (const auto& c : AColumns)
         CheckSqlName(c);
+    FWriter = ADatabase.Traits().MakeBulkWriter(ADatabase, ATable, AColumns);
 }
 
 TVqBulkInsert::~TVqBulkInsert() = default;
 
 void TVqBulkInsert::Add(const QVariantList& ARow) {
-    if (ARow.size() != FColumns.size())
+    if (ARow.size() != FColumnCount)
         throw EDatabaseError(QStringLiteral("%1: %2 values for %3 columns")
                                  .arg(FTable)
                                  .arg(ARow.size())
-                                 .arg(FColumns.size()));
-    if (FDatabase.Engine() == TVqEngine::SQLite) {
-        if (!FSqlite) {
-            QStringList marks;
-            for (int i = 0; i < FColumns.size(); ++i)
-                marks.append(QStringLiteral("?"));
-            FSqlite = std::make_unique<TVqSqliteQuery>(FDatabase.Handle());
-            FSqlite->Prepare(
-                QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                    .arg(FTable, quotedColumns(FColumns), marks.join(QStringLiteral(", "))));
-        }
-        try {
-            FSqlite->Execute(ARow);
-        } catch (const EDatabaseError& e) {
-            throw EDatabaseError(FTable + QStringLiteral(": ") + e.Message());
-        }
-        ++FCount;
-        return;
+                                 .arg(FColumnCount));
+    FWriter->Add(ARow);
+}
+
+// --- TVqSqliteBulkWriter ----------------------------------------------------------------------
+
+TVqSqliteBulkWriter::TVqSqliteBulkWriter(TVqSQLDatabase& ADatabase, const QString& ATable,
+                                         const QStringList& AColumns)
+    : FDatabase(ADatabase), FTable(ATable), FColumns(AColumns) {}
+
+TVqSqliteBulkWriter::~TVqSqliteBulkWriter() = default;
+
+void TVqSqliteBulkWriter::Add(const QVariantList& ARow) {
+    if (!FStatement) {
+        QStringList marks;
+        for (int i = 0; i < FColumns.size(); ++i)
+            marks.append(QStringLiteral("?"));
+        FStatement = std::make_unique<TVqSqliteQuery>(FDatabase.Handle());
+        FStatement->Prepare(
+            QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                .arg(FTable, quotedColumns(FColumns), marks.join(QStringLiteral(", "))));
     }
+    try {
+        FStatement->Execute(ARow);
+    } catch (const EDatabaseError& e) {
+        throw EDatabaseError(FTable + QStringLiteral(": ") + e.Message());
+    }
+    ++FCount;
+}
+
+// --- TVqPgCopyWriter --------------------------------------------------------------------------
+
+TVqPgCopyWriter::TVqPgCopyWriter(TVqSQLDatabase& ADatabase, const QString& ATable,
+                                 const QStringList& AColumns)
+    : FDatabase(ADatabase), FTable(ATable), FColumns(AColumns) {}
+
+void TVqPgCopyWriter::Add(const QVariantList& ARow) {
     for (int i = 0; i < ARow.size(); ++i) {
         if (i > 0)
             FCopyData += '\t';
@@ -91,12 +110,12 @@ void TVqBulkInsert::Add(const QVariantList& ARow) {
         CopyPending();
 }
 
-void TVqBulkInsert::Flush() {
+void TVqPgCopyWriter::Flush() {
     if (FCopyRows > 0)
         CopyPending();
 }
 
-void TVqBulkInsert::CopyPending() {
+void TVqPgCopyWriter::CopyPending() {
     PGconn* conn = PgConnection(FDatabase.Handle());
     const QByteArray command =
         QStringLiteral("COPY %1 (%2) FROM STDIN").arg(FTable, quotedColumns(FColumns)).toUtf8();

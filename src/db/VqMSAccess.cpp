@@ -1,13 +1,12 @@
 #include "VqMSAccess.h"
 
 #include "VqErrors.h"
-#include "VqPgQuery.h"
 #include "VqRecordLock.h"
+#include "VqRowQuery.h"
 #include "VqSQLDatabase.h"
 #include "VqServerRoutines.h"
 #include "VqSqlClauses.h"
 #include "VqSqlText.h"
-#include "VqSqliteQuery.h"
 
 #include <QSqlRecord>
 
@@ -36,13 +35,6 @@ bool SameStoredValue(const QVariant& a, const QVariant& b) {
     if (a.isNull() || b.isNull())
         return a.isNull() && b.isNull();
     return a == b;
-}
-
-// The statement a dataset's open runs, for the session's engine.
-std::unique_ptr<TVqRowQuery> NewRowQuery(TVqSQLDatabase& ADatabase) {
-    if (ADatabase.Engine() == TVqEngine::SQLite)
-        return std::make_unique<TVqSqliteQuery>(ADatabase.Handle());
-    return std::make_unique<TVqPgQuery>(ADatabase.Handle());
 }
 } // namespace
 
@@ -101,7 +93,7 @@ void TVqCustomMSDataSet::InternalOpen(QList<TVqColumnDef>& AColumns, QList<TVqRe
     if (sql != FPreparedFor || !FRowQuery) {
         StatementChanged();
         TVqSqlText text = PrepareSqlText(Db().Dialect(), sql);
-        auto query = NewRowQuery(Db());
+        auto query = Db().Traits().MakeRowQuery(Db().Handle());
         query->Prepare(text.Sql);
         FRowQuery = std::move(query);
         FPreparedText = std::move(text);

@@ -39,106 +39,12 @@ QHash<QString, std::weak_ptr<TVqRecordLockStore>>& stores() {
     return map;
 }
 
-// PostgreSQL: a session-level advisory lock on a 64-bit hash of the name is the test-and-set
-// and ends with the session; the RecordLocks row only tells others who holds it. The session
-// may be the one the process's data connections share: those never run a transaction on it
-// (a transaction takes a session of its own), and no other statement of theirs touches
-// advisory locks.
-class TPgLockStore final : public TVqRecordLockStore {
-public:
-    using TVqRecordLockStore::TVqRecordLockStore;
-    ~TPgLockStore() override { ReleaseAll(); }
-
-protected:
-    static qint64 hashOf(const QString& ALockName) {
-        const QByteArray digest =
-            QCryptographicHash::hash(ALockName.toUtf8(), QCryptographicHash::Sha1);
-        return qFromBigEndian<qint64>(digest.constData());
-    }
-
-    bool TryAcquire(const QString& ALockName, const TVqLockHolder& AHolder) override {
-        QSqlQuery q =
-            Session().RunSql(QStringLiteral("SELECT pg_try_advisory_lock(?)"), {hashOf(ALockName)});
-        if (!q.next() || !q.value(0).toBool())
-            return false;
-        try {
-            Session().RunSql(
-                QStringLiteral("INSERT INTO RecordLocks (LockName, %1, ProcessId) VALUES (?, ?, ?, "
-                               "?, ?, ?, ?, ?, ?) ON CONFLICT (LockName) DO UPDATE SET "
-                               "DatabaseName = EXCLUDED.DatabaseName, TableName = "
-                               "EXCLUDED.TableName, UniqueKey = EXCLUDED.UniqueKey, ComputerName "
-                               "= EXCLUDED.ComputerName, UserName = EXCLUDED.UserName, "
-                               "ProgramName = EXCLUDED.ProgramName, TimeLocked = "
-                               "EXCLUDED.TimeLocked, ProcessId = EXCLUDED.ProcessId")
-                    .arg(QLatin1String(HolderColumns)),
-                holderValues(ALockName, AHolder) << CurrentProcessId());
-        } catch (...) {
-            unlock(ALockName);
-            throw;
-        }
-        return true;
-    }
-
-    void DoRelease(const QString& ALockName) override {
-        try {
-            Session().RunSql(QStringLiteral("DELETE FROM RecordLocks WHERE LockName = ?"),
-                             {ALockName});
-        } catch (const EVqError&) {
-            // A holder row left behind is overwritten by the next holder.
-        }
-        unlock(ALockName);
-    }
-
-private:
-    void unlock(const QString& ALockName) {
-        Session().RunSql(QStringLiteral("SELECT pg_advisory_unlock(?)"), {hashOf(ALockName)});
-    }
-};
-
-// SQLite: the RecordLocks row is the lock. It lives in a small file beside the site database
-// so that taking or giving back a lock never waits for a data transaction. A row whose
-// process no longer runs on this host is taken over.
-class TSqliteLockStore final : public TVqRecordLockStore {
-public:
-    using TVqRecordLockStore::TVqRecordLockStore;
-    ~TSqliteLockStore() override { ReleaseAll(); }
-
-protected:
-    bool TryAcquire(const QString& ALockName, const TVqLockHolder& AHolder) override {
-        TVqTransaction t(Session());
-        QSqlQuery q = Session().RunSql(QStringLiteral("SELECT ComputerName, ProcessId, "
-                                                      "ProcessStart FROM RecordLocks WHERE "
-                                                      "LockName = ?"),
-                                       {ALockName});
-        if (q.next()) {
-            const qint64 pid = q.value(1).toLongLong();
-            const bool here = q.value(0).toString() == AHolder.ComputerName;
-            // Left by a process that ended, or by this process before it held the name.
-            const bool stale = here && (!processRuns(pid, q.value(2).toString()) ||
-                                        (pid == CurrentProcessId() && !Holds(ALockName)));
-            if (!stale)
-                return false;
-            q = QSqlQuery();
-            Session().RunSql(QStringLiteral("DELETE FROM RecordLocks WHERE LockName = ?"),
-                             {ALockName});
-        }
-        q = QSqlQuery();
-        Session().RunSql(
-            QStringLiteral("INSERT INTO RecordLocks (LockName, %1, ProcessId, ProcessStart) "
-                           "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)")
-                .arg(QLatin1String(HolderColumns)),
-            holderValues(ALockName, AHolder)
-                << CurrentProcessId() << ProcessStartStamp(CurrentProcessId()));
-        t.Commit();
-        return true;
-    }
-
-    void DoRelease(const QString& ALockName) override {
-        Session().RunSql(QStringLiteral("DELETE FROM RecordLocks WHERE LockName = ? AND "
-                                        "ComputerName = ? AND ProcessId = ?"),
-                         {ALockName, ComputerName().left(30), CurrentProcessId()});
-    }
-};
+// The 64-bit advisory lock of a lock name.
+qint64 hashOf(const QString& ALockName) {
+    const QByteArray digest =
+        QCryptographicHash::hash(ALockName.toUtf8(), QCryptographicHash::Sha1);
+    return qFromBigEndian<qint64>(digest.constData());
+}
 } // namespace
 
 EVqDBLockError::EVqDBLockError(const QString& AMessage, const QString& ADatabaseName,
@@ -154,13 +60,8 @@ std::shared_ptr<TVqRecordLockStore> TVqRecordLockStore::ForSite(const QString& A
     const QString key = QString::number(int(AParams.Engine)) + u'|' + AParams.ServerText();
     if (auto store = stores().value(key).lock())
         return store;
-    std::shared_ptr<TVqRecordLockStore> store;
-    if (AParams.Engine == TVqEngine::PostgreSQL)
-        store.reset(new TPgLockStore(AConnectString, ADatabaseName));
-    else
-        store.reset(new TSqliteLockStore(
-            QStringLiteral("Provider=SQLite;Data Source=%1.locks").arg(AParams.DataSource),
-            ADatabaseName));
+    std::shared_ptr<TVqRecordLockStore> store =
+        EngineTraits(AParams.Engine).MakeLockStore(AConnectString, AParams, ADatabaseName);
     stores().insert(key, store);
     return store;
 }
@@ -184,12 +85,7 @@ void TVqRecordLockStore::ReleaseAll() noexcept {
 TVqSQLDatabase& TVqRecordLockStore::Session() {
     if (!FSession->Connected()) {
         FSession->Connect();
-        if (FSession->Engine() == TVqEngine::SQLite)
-            if (FSession->TableRecord(QStringLiteral("RecordLocks")).isEmpty())
-                for (const auto& statement : TVqSchema::CreateTableStatements(
-                         *TVqSchema::Current().FindTable(QStringLiteral("RecordLocks")),
-                         TVqEngine::SQLite))
-                    FSession->ExecNative(statement);
+        SessionOpened(*FSession);
     }
     return *FSession;
 }
@@ -266,4 +162,99 @@ void TVqRecordLockStore::RaiseHeld(const QString& ALockName, const QString& ATab
                             QLatin1Char('\n') + QStringLiteral("     Table Name: ") + h.TableName;
     throw EVqDBLockError(message, h.DatabaseName, h.TableName, h.UniqueKey, h.ComputerName,
                          h.UserName, h.ProgramName, h.TimeLocked);
+}
+
+// --- TVqPgLockStore ---------------------------------------------------------------------------
+
+TVqPgLockStore::TVqPgLockStore(const QString& AConnectString, const QString& ADatabaseName)
+    : TVqRecordLockStore(AConnectString, ADatabaseName) {}
+
+TVqPgLockStore::~TVqPgLockStore() {
+    ReleaseAll();
+}
+
+bool TVqPgLockStore::TryAcquire(const QString& ALockName, const TVqLockHolder& AHolder) {
+    QSqlQuery q =
+        Session().RunSql(QStringLiteral("SELECT pg_try_advisory_lock(?)"), {hashOf(ALockName)});
+    if (!q.next() || !q.value(0).toBool())
+        return false;
+    try {
+        Session().RunSql(
+            QStringLiteral("INSERT INTO RecordLocks (LockName, %1, ProcessId) VALUES (?, ?, ?, "
+                           "?, ?, ?, ?, ?, ?) ON CONFLICT (LockName) DO UPDATE SET "
+                           "DatabaseName = EXCLUDED.DatabaseName, TableName = "
+                           "EXCLUDED.TableName, UniqueKey = EXCLUDED.UniqueKey, ComputerName "
+                           "= EXCLUDED.ComputerName, UserName = EXCLUDED.UserName, "
+                           "ProgramName = EXCLUDED.ProgramName, TimeLocked = "
+                           "EXCLUDED.TimeLocked, ProcessId = EXCLUDED.ProcessId")
+                .arg(QLatin1String(HolderColumns)),
+            holderValues(ALockName, AHolder) << CurrentProcessId());
+    } catch (...) {
+        Unlock(ALockName);
+        throw;
+    }
+    return true;
+}
+
+void TVqPgLockStore::DoRelease(const QString& ALockName) {
+    try {
+        Session().RunSql(QStringLiteral("DELETE FROM RecordLocks WHERE LockName = ?"), {ALockName});
+    } catch (const EVqError&) {
+        // A holder row left behind is overwritten by the next holder.
+    }
+    Unlock(ALockName);
+}
+
+void TVqPgLockStore::Unlock(const QString& ALockName) {
+    Session().RunSql(QStringLiteral("SELECT pg_advisory_unlock(?)"), {hashOf(ALockName)});
+}
+
+// --- TVqSqliteLockStore -----------------------------------------------------------------------
+
+TVqSqliteLockStore::TVqSqliteLockStore(const QString& ASiteFile, const QString& ADatabaseName)
+    : TVqRecordLockStore(QStringLiteral("Provider=SQLite;Data Source=%1.locks").arg(ASiteFile),
+                         ADatabaseName) {}
+
+TVqSqliteLockStore::~TVqSqliteLockStore() {
+    ReleaseAll();
+}
+
+bool TVqSqliteLockStore::TryAcquire(const QString& ALockName, const TVqLockHolder& AHolder) {
+    TVqTransaction t(Session());
+    QSqlQuery q = Session().RunSql(QStringLiteral("SELECT ComputerName, ProcessId, "
+                                                  "ProcessStart FROM RecordLocks WHERE "
+                                                  "LockName = ?"),
+                                   {ALockName});
+    if (q.next()) {
+        const qint64 pid = q.value(1).toLongLong();
+        const bool here = q.value(0).toString() == AHolder.ComputerName;
+        // Left by a process that ended, or by this process before it held the name.
+        const bool stale = here && (!processRuns(pid, q.value(2).toString()) ||
+                                    (pid == CurrentProcessId() && !Holds(ALockName)));
+        if (!stale)
+            return false;
+        q = QSqlQuery();
+        Session().RunSql(QStringLiteral("DELETE FROM RecordLocks WHERE LockName = ?"), {ALockName});
+    }
+    q = QSqlQuery();
+    Session().RunSql(QStringLiteral("INSERT INTO RecordLocks (LockName, %1, ProcessId, "
+                                    "ProcessStart) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)")
+                         .arg(QLatin1String(HolderColumns)),
+                     holderValues(ALockName, AHolder)
+                         << CurrentProcessId() << ProcessStartStamp(CurrentProcessId()));
+    t.Commit();
+    return true;
+}
+
+void TVqSqliteLockStore::DoRelease(const QString& ALockName) {
+    Session().RunSql(QStringLiteral("DELETE FROM RecordLocks WHERE LockName = ? AND "
+                                    "ComputerName = ? AND ProcessId = ?"),
+                     {ALockName, ComputerName().left(30), CurrentProcessId()});
+}
+
+void TVqSqliteLockStore::SessionOpened(TVqSQLDatabase& ASession) {
+    if (ASession.TableRecord(QStringLiteral("RecordLocks")).isEmpty())
+        for (const auto& statement : TVqSchema::CreateTableStatements(
+                 *TVqSchema::Current().FindTable(QStringLiteral("RecordLocks")), ASession.Engine()))
+            ASession.ExecNative(statement);
 }

@@ -68,6 +68,8 @@ protected:
     // Takes the lock and records the holder; false when someone else holds it.
     virtual bool TryAcquire(const QString& ALockName, const TVqLockHolder& AHolder) = 0;
     virtual void DoRelease(const QString& ALockName) = 0;
+    // Readies a session the store has just opened.
+    virtual void SessionOpened(TVqSQLDatabase&) {}
     // Gives back every lock still held (each store does so when it is freed).
     void ReleaseAll() noexcept;
     // Whether this process holds the lock now.
@@ -81,4 +83,39 @@ private:
     QString FDatabaseName;
     std::unique_ptr<TVqSQLDatabase> FSession;
     QSet<QString> FHeld;
+};
+
+// PostgreSQL: a session-level advisory lock on a 64-bit hash of the name is the test-and-set
+// and ends with the session; the RecordLocks row only tells others who holds it. The session
+// may be the one the process's data connections share: those never run a transaction on it
+// (a transaction takes a session of its own), and no other statement of theirs touches
+// advisory locks.
+class TVqPgLockStore final : public TVqRecordLockStore {
+public:
+    // AConnectString reaches the site's database.
+    TVqPgLockStore(const QString& AConnectString, const QString& ADatabaseName);
+    ~TVqPgLockStore() override;
+
+protected:
+    bool TryAcquire(const QString& ALockName, const TVqLockHolder& AHolder) override;
+    void DoRelease(const QString& ALockName) override;
+
+private:
+    void Unlock(const QString& ALockName);
+};
+
+// SQLite: the RecordLocks row is the lock. It lives in a small file beside the site database
+// so that taking or giving back a lock never waits for a data transaction. A row whose
+// process no longer runs on this host is taken over.
+class TVqSqliteLockStore final : public TVqRecordLockStore {
+public:
+    // ASiteFile is the site's database file; the lock file is made beside it on first use.
+    TVqSqliteLockStore(const QString& ASiteFile, const QString& ADatabaseName);
+    ~TVqSqliteLockStore() override;
+
+protected:
+    bool TryAcquire(const QString& ALockName, const TVqLockHolder& AHolder) override;
+    void DoRelease(const QString& ALockName) override;
+    // A new lock file gets its table.
+    void SessionOpened(TVqSQLDatabase& ASession) override;
 };

@@ -2,15 +2,13 @@
 
 #include "VqErrors.h"
 #include "VqMSAccess.h"
-#include "VqPgQuery.h"
 #include "VqRecordLock.h"
+#include "VqSchema.h"
 #include "VqSqlStatement.h"
-#include "VqSystemInfo.h"
 
 #include <QAtomicInteger>
 #include <QCoreApplication>
 #include <QElapsedTimer>
-#include <QFileInfo>
 #include <QHash>
 #include <QPointer>
 #include <QRegularExpression>
@@ -20,12 +18,11 @@
 #include <QThread>
 #include <QTimer>
 #include <atomic>
-#include <climits>
-#include <libpq-fe.h>
 
 // One server session and the connections of its thread that use it.
 struct TVqSession {
     QString Key;
+    const TVqEngineTraits* Traits = nullptr;
     QString ConnectionName;
     QSqlDatabase Db;
     QList<TVqSQLDatabase*> Users;
@@ -36,9 +33,9 @@ struct TVqSession {
 };
 
 namespace {
-QList<std::pair<TVqEngine, TVqSQLDatabase::TConnectionSetup>>& connectionSetups() {
-    static QList<std::pair<TVqEngine, TVqSQLDatabase::TConnectionSetup>> setups;
-    return setups;
+QList<TVqSQLDatabase::TSessionFunctions>& sessionFunctions() {
+    static QList<TVqSQLDatabase::TSessionFunctions> registers;
+    return registers;
 }
 
 QString nextConnectionName() {
@@ -67,13 +64,9 @@ TSessionPool& pool() {
 
 std::atomic<int> idleTimeoutMs{60000};
 
-// Whether a session can take another user: open, and on PostgreSQL not known to be broken.
+// Whether a session can take another user: open, and not known to be broken.
 bool usable(const TVqSession& ASession) {
-    if (!ASession.Db.isOpen())
-        return false;
-    if (ASession.Db.driverName() != u"QPSQL")
-        return true;
-    return PQstatus(PgConnection(ASession.Db)) == CONNECTION_OK;
+    return ASession.Db.isOpen() && !ASession.Traits->SessionBroken(ASession.Db);
 }
 
 void closeSession(const std::shared_ptr<TVqSession>& ASession) {
@@ -105,15 +98,6 @@ void startIdleTimer() {
             pool().IdleTimer->stop();
     });
     p.IdleTimer->start();
-}
-
-// A value for libpq's connection options: quoted, with quotes and backslashes escaped. Qt
-// turns ";" in the options into blanks, so the value must not have one.
-QString connectOptionValue(QString AValue) {
-    AValue.remove(u';');
-    AValue.replace(u'\\', QStringLiteral("\\\\"));
-    AValue.replace(u'\'', QStringLiteral("\\'"));
-    return QLatin1Char('\'') + AValue + QLatin1Char('\'');
 }
 } // namespace
 
@@ -158,12 +142,7 @@ TVqConnectionParams TVqConnectionParams::Parse(const QString& AConnectString,
 }
 
 QString TVqConnectionParams::ServerText() const {
-    if (Engine == TVqEngine::SQLite)
-        return DataSource;
-    return QStringLiteral("%1:%2/%3")
-        .arg(Host.isEmpty() ? QStringLiteral("localhost") : Host)
-        .arg(Port)
-        .arg(Database);
+    return EngineTraits(Engine).ServerText(*this);
 }
 
 TVqSQLDatabase::TVqSQLDatabase(QObject* AOwner) : QObject(AOwner) {}
@@ -224,15 +203,19 @@ TVqEngine TVqSQLDatabase::Engine() const {
     return Params().Engine;
 }
 
+const TVqEngineTraits& TVqSQLDatabase::Traits() const {
+    return EngineTraits(Engine());
+}
+
 const TVqSqlDialect& TVqSQLDatabase::Dialect() const {
     if (!FDialect)
-        FDialect = std::make_unique<TVqSqlDialect>(Engine());
+        FDialect = std::make_unique<TVqSqlDialect>(
+            Engine(), [](const QString& ATable) { return TVqSchema::Current().TableKey(ATable); });
     return *FDialect;
 }
 
 QString TVqSQLDatabase::DatabaseName() const {
-    const auto& p = Params();
-    return p.Engine == TVqEngine::SQLite ? QFileInfo(p.DataSource).completeBaseName() : p.Database;
+    return Traits().DatabaseName(Params());
 }
 
 void TVqSQLDatabase::RaiseConnectError(const TVqConnectionParams& AParams,
@@ -274,49 +257,21 @@ void TVqSQLDatabase::Attach() {
 
 void TVqSQLDatabase::OpenSession() {
     const TVqConnectionParams p = Params();
+    const TVqEngineTraits& traits = EngineTraits(p.Engine);
     const QString connectionName = nextConnectionName();
-    QSqlDatabase db;
-    if (p.Engine == TVqEngine::SQLite) {
-        if (!FOptions.CreateIfMissing && !QFileInfo::exists(p.DataSource))
-            RaiseConnectError(p, QStringLiteral("the database file does not exist."));
-        db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connectionName);
-        db.setDatabaseName(p.DataSource);
-        const int timeout = FOptions.DefaultLockTimeout < 0 ? INT_MAX : FOptions.DefaultLockTimeout;
-        db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(timeout));
-    } else {
-        db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), connectionName);
-        db.setHostName(p.Host);
-        db.setPort(p.Port);
-        db.setDatabaseName(p.Database);
-        db.setUserName(p.User);
-        db.setPassword(p.Password);
-        // The name the server lists the session under, so an administrator can tell whose
-        // sessions are whose.
-        const QString application =
-            p.ApplicationName.isEmpty() ? ProgramFileName() : p.ApplicationName;
-        db.setConnectOptions(QStringLiteral("connect_timeout=10;application_name=") +
-                             connectOptionValue(application));
-    }
+    if (!FOptions.CreateIfMissing && !traits.SiteExists(p))
+        RaiseConnectError(p, QStringLiteral("the database file does not exist."));
+    QSqlDatabase db = QSqlDatabase::addDatabase(traits.DriverName(), connectionName);
+    traits.SetUpConnection(db, p, FOptions.DefaultLockTimeout);
     if (!db.open()) {
         const QString reason = SqlErrorText(db.lastError());
         db = QSqlDatabase();
         QSqlDatabase::removeDatabase(connectionName);
         RaiseConnectError(p, reason);
     }
-    const QStringList pragmas =
-        p.Engine == TVqEngine::SQLite
-            ? QStringList{QStringLiteral("PRAGMA journal_mode=WAL"),
-                          QStringLiteral("PRAGMA synchronous=NORMAL"),
-                          QStringLiteral("PRAGMA cache_size=-65536"),
-                          // Map the whole file (up to the library's 2 GB limit): pages read
-                          // from the mapping need no read call each.
-                          QStringLiteral("PRAGMA mmap_size=2147418112")}
-            : QStringList{
-                  FOptions.DefaultLockTimeout < 0
-                      ? QStringLiteral("SET lock_timeout = 0")
-                      : QStringLiteral("SET lock_timeout = %1").arg(FOptions.DefaultLockTimeout)};
     auto session = std::make_shared<TVqSession>();
     session->Key = SessionKey();
+    session->Traits = &traits;
     session->ConnectionName = connectionName;
     session->Db = db;
     db = QSqlDatabase();
@@ -326,14 +281,14 @@ void TVqSQLDatabase::OpenSession() {
     Touch();
     startIdleTimer();
     try {
-        for (const auto& statement : pragmas) {
+        for (const auto& statement : traits.SessionStatements(FOptions.DefaultLockTimeout)) {
             QSqlQuery q(session->Db);
             if (!q.exec(statement))
                 RaiseConnectError(p, SqlErrorText(q.lastError()));
         }
-        for (const auto& [engine, setup] : connectionSetups())
-            if (engine == p.Engine)
-                setup(*this);
+        if (traits.FunctionsPerSession())
+            for (const auto& registerFunctions : sessionFunctions())
+                registerFunctions(*this);
     } catch (...) {
         // A session without its settings and functions is nobody's to use.
         Detach();
@@ -422,9 +377,9 @@ int TVqSQLDatabase::OpenSessionCount() {
     return int(pool().Sessions.size());
 }
 
-void TVqSQLDatabase::RunTransactionStatement(const char* AStatement) {
+void TVqSQLDatabase::RunTransactionStatement(const QString& AStatement) {
     QSqlQuery q(Handle());
-    if (!q.exec(QString::fromLatin1(AStatement)))
+    if (!q.exec(AStatement))
         throw EDatabaseError(SqlErrorText(q.lastError()));
 }
 
@@ -440,8 +395,7 @@ void TVqSQLDatabase::StartTransaction() {
     }
     FSession->Exclusive = this;
     try {
-        // SQLite: take the write lock at the start, so two writers never deadlock on an upgrade.
-        RunTransactionStatement(Engine() == TVqEngine::SQLite ? "BEGIN IMMEDIATE" : "BEGIN");
+        RunTransactionStatement(Traits().BeginStatement());
     } catch (...) {
         TransactionEnded();
         throw;
@@ -467,7 +421,7 @@ void TVqSQLDatabase::TransactionEnded() {
 void TVqSQLDatabase::Commit() {
     if (!FInTransaction)
         throw EDatabaseError(QStringLiteral("No transaction is active."));
-    RunTransactionStatement("COMMIT");
+    RunTransactionStatement(QStringLiteral("COMMIT"));
     TransactionEnded();
 }
 
@@ -476,7 +430,7 @@ void TVqSQLDatabase::Rollback() {
         return;
     FInTransaction = false;
     try {
-        RunTransactionStatement("ROLLBACK");
+        RunTransactionStatement(QStringLiteral("ROLLBACK"));
     } catch (...) {
         TransactionEnded();
         throw;
@@ -500,9 +454,7 @@ void TVqSQLDatabase::ExecNative(const QString& ASql) {
 
 QSqlQuery TVqSQLDatabase::RunSql(const QString& ASql, const QVariantList& AValues) {
     QSqlQuery q(Handle());
-    // The PostgreSQL driver streams forward-only results row by row, and any other statement on
-    // the session while rows are left loses them; callers read and write as they go.
-    q.setForwardOnly(Engine() == TVqEngine::SQLite);
+    q.setForwardOnly(Traits().ForwardOnlyResults());
     ExecSqlText(*this, q, PrepareSqlText(Dialect(), ASql), AValues);
     static const QRegularExpression ddl(QStringLiteral("^\\s*(ALTER|CREATE|DROP)\\b"),
                                         QRegularExpression::CaseInsensitiveOption);
@@ -518,7 +470,7 @@ QSqlRecord TVqSQLDatabase::TableRecord(const QString& ATableName) {
     auto it = records.find(key);
     if (it != records.end())
         return *it;
-    const QSqlRecord record = db.record(Engine() == TVqEngine::PostgreSQL ? key : ATableName);
+    const QSqlRecord record = db.record(Traits().FoldedName(ATableName));
     // A table not there yet may be created later in the session; only found ones are kept.
     if (!record.isEmpty())
         records.insert(key, record);
@@ -531,8 +483,8 @@ std::shared_ptr<TVqRecordLockStore> TVqSQLDatabase::LockStore() {
     return FLockStore;
 }
 
-void TVqSQLDatabase::AddConnectionSetup(TVqEngine AEngine, TConnectionSetup ASetup) {
-    connectionSetups().append({AEngine, std::move(ASetup)});
+void TVqSQLDatabase::AddSessionFunctions(TSessionFunctions ARegister) {
+    sessionFunctions().append(std::move(ARegister));
 }
 
 TVqTransaction::TVqTransaction(TVqSQLDatabase& ADatabase) : FDatabase(ADatabase) {

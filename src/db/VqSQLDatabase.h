@@ -77,8 +77,10 @@ public:
     // Takes a session when the connection has none.
     void EnsureConnected();
 
-    // Engine, dialect and database name of the present connection string (no session needed).
+    // Engine, its traits, dialect and database name of the present connection string (no
+    // session needed).
     TVqEngine Engine() const;
+    const TVqEngineTraits& Traits() const;
     const TVqSqlDialect& Dialect() const;
     QString DatabaseName() const;
     // The open session (opened on first use).
@@ -107,9 +109,10 @@ public:
     // to that site.
     std::shared_ptr<TVqRecordLockStore> LockStore();
 
-    // Setup run on every new session of the engine (functions, pragmas).
-    using TConnectionSetup = std::function<void(TVqSQLDatabase&)>;
-    static void AddConnectionSetup(TVqEngine AEngine, TConnectionSetup ASetup);
+    // Registers the program's SQL functions on every new session of an engine that keeps none
+    // in its database (TVqEngineTraits::FunctionsPerSession).
+    using TSessionFunctions = std::function<void(TVqSQLDatabase&)>;
+    static void AddSessionFunctions(TSessionFunctions ARegister);
 
     // Keeps the session while something outside a statement relies on it (a record lock taken
     // on it, a statement prepared on it and run later); counted, so holds nest.
@@ -140,7 +143,7 @@ private:
     const TVqConnectionParams& Params() const;
     [[noreturn]] void RaiseConnectError(const TVqConnectionParams& AParams,
                                         const QString& AReason) const;
-    void RunTransactionStatement(const char* AStatement);
+    void RunTransactionStatement(const QString& AStatement);
     // The key under which connections share a session.
     QString SessionKey() const;
     // Joins the shared session of this connection's key, or opens one.

@@ -194,7 +194,7 @@ void RegisterSqliteFunctions(TVqSQLDatabase& ADatabase) {
 
 void InstallServerFunctions() {
     static const bool installed = [] {
-        TVqSQLDatabase::AddConnectionSetup(TVqEngine::SQLite, RegisterSqliteFunctions);
+        TVqSQLDatabase::AddSessionFunctions(RegisterSqliteFunctions);
         return true;
     }();
     Q_UNUSED(installed);

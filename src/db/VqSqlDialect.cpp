@@ -1,7 +1,5 @@
 #include "VqSqlDialect.h"
 
-#include "VqSchema.h"
-#include "VqSqlClauses.h"
 #include "VqSqlTokenizer.h"
 
 #include <QList>
@@ -11,27 +9,6 @@
 namespace {
 
 using TTokens = QList<TVqSqlToken>;
-
-bool IsSymbol(const TVqSqlToken& AToken, QStringView ASymbol) {
-    return AToken.kind == TVqSqlToken::Symbol && AToken.text == ASymbol;
-}
-
-bool IsWord(const TVqSqlToken& AToken, QStringView AWord) {
-    // The length first: most words differ in it, and it costs less than a blind comparison.
-    return AToken.kind == TVqSqlToken::Word && AToken.text.size() == AWord.size() &&
-           AToken.text.compare(AWord, Qt::CaseInsensitive) == 0;
-}
-
-// Whether the token is one of the words (in any letter case).
-template <size_t N> bool IsOneOf(const TVqSqlToken& AToken, const QStringView (&AWords)[N]) {
-    return std::any_of(std::begin(AWords), std::end(AWords),
-                       [&](QStringView AWord) { return IsWord(AToken, AWord); });
-}
-
-bool IsNamePart(const TVqSqlToken& AToken) {
-    return AToken.kind == TVqSqlToken::Word || AToken.kind == TVqSqlToken::BracketIdent ||
-           AToken.kind == TVqSqlToken::QuotedIdent;
-}
 
 bool IsSchemaPart(const TVqSqlToken& AToken) {
     return IsWord(AToken, u"dbo") ||
@@ -116,8 +93,8 @@ private:
 // by white space only; a comment inside a pattern leaves it as written.
 class TRewriter {
 public:
-    TRewriter(const TTokens& ATokens, TVqEngine AEngine)
-        : FEngine(AEngine), FTokens(ATokens), FEdits(FTokens) {
+    TRewriter(const TTokens& ATokens, const TVqEngineTraits& ATraits)
+        : FTraits(ATraits), FTokens(ATokens), FEdits(FTokens) {
         IndexParentheses();
     }
 
@@ -125,11 +102,11 @@ public:
         ReduceQualifiedNames();
         DropTableHints();
         RenameFunctions();
-        if (FEngine == TVqEngine::PostgreSQL)
+        if (!FTraits.ReadsBracketNames())
             QuoteBracketNames();
-        if (FEngine == TVqEngine::SQLite)
+        if (!FTraits.HasQuantifiedComparisons())
             ReplaceEqualsAny();
-        if (FEngine == TVqEngine::PostgreSQL)
+        if (!FTraits.LikeIgnoresCase())
             RewriteLike();
         // Last, so the LIMIT goes after what the other steps left of the statement.
         for (int i = 0; i < FTokens.size(); ++i)
@@ -260,36 +237,34 @@ private:
     }
 
     void RenameFunctions() {
-        const bool sqlite = FEngine == TVqEngine::SQLite;
         for (int i = 0; i < Size(); ++i) {
             const int open = NextSolid(i);
             if (!IsSymbolAt(open, u"("))
                 continue;
             if (IsWord(FTokens[i], u"ISNULL")) {
-                FEdits.Replace(i, sqlite ? QStringLiteral("IFNULL") : QStringLiteral("COALESCE"));
+                FEdits.Replace(i, FTraits.IsNullFunction());
             } else if (IsWord(FTokens[i], u"GetDate") && IsSymbolAt(NextSolid(open), u")")) {
-                FEdits.Replace(i, sqlite ? QStringLiteral("datetime('now','localtime')")
-                                         : QStringLiteral("LOCALTIMESTAMP"));
+                FEdits.Replace(i, FTraits.LocalNow());
                 FEdits.Drop(i + 1, NextSolid(open));
             }
         }
     }
 
-    // PostgreSQL folds unquoted names to lower case, and the schema creates them unquoted.
+    // [Name] as the engine quotes names: "name" as its catalog holds it.
     void QuoteBracketNames() {
         for (int i = 0; i < Size(); ++i) {
             const QString& text = FTokens[i].text;
             if (FTokens[i].kind != TVqSqlToken::BracketIdent || FEdits.Dropped(i) ||
                 !text.endsWith(u']'))
                 continue;
-            QString name = text.mid(1, text.size() - 2).toLower();
+            QString name = FTraits.FoldedName(text.mid(1, text.size() - 2));
             name.replace(QStringLiteral("]]"), QStringLiteral("]"));
             name.replace(u'"', QStringLiteral("\"\""));
             FEdits.Replace(i, u'"' + name + u'"');
         }
     }
 
-    // SQLite has no quantified comparisons; "= ANY (subquery)" means "IN (subquery)".
+    // "= ANY (subquery)" means "IN (subquery)".
     void ReplaceEqualsAny() {
         for (int i = 0; i < Size(); ++i) {
             const int any = NextSolid(i);
@@ -368,11 +343,10 @@ private:
         FEdits.InsertAfter(ALast, AClose);
     }
 
-    // PostgreSQL refuses LIKE under the case-insensitive collation of text columns, and its
-    // prefix searches use an index only in byte order. So both sides are upper-cased and
-    // matched under "C", which the schema's upper(column) COLLATE "C" index serves; an escape
-    // character is upper-cased with the pattern it escapes in. A LIKE whose operands are not
-    // recognised is left as written: wrapping part of an operand would change its meaning.
+    // Where LIKE does not ignore case on its own, both sides are upper-cased and matched under
+    // "C", which the schema's upper(column) COLLATE "C" index serves; an escape character is
+    // upper-cased with the pattern it escapes in. A LIKE whose operands are not recognised is
+    // left as written: wrapping part of an operand would change its meaning.
     void RewriteLike() {
         for (int i = 0; i < Size(); ++i) {
             if (!IsWord(FTokens[i], u"LIKE"))
@@ -485,7 +459,7 @@ private:
         }
     }
 
-    TVqEngine FEngine;
+    const TVqEngineTraits& FTraits;
     TTokens FTokens;
     TTokenEdits FEdits;
     QList<int> FParent;
@@ -493,114 +467,8 @@ private:
     QList<int> FOpen;
     int FDerivedTables = 0;
 };
-
-// SELECT TOP n <columns> FROM <table> [hint] WHERE <condition> ORDER BY <keys>, on a table of
-// the site with a one-column key and keys that are plain columns of it, becomes
-//   SELECT <columns> FROM <table> [hint] WHERE <key> IN (SELECT TOP n <key> FROM <table> [hint]
-//   WHERE <condition> ORDER BY <keys>) ORDER BY <keys>
-// The inner query finds the rows from an index that carries the sort keys and reads the table
-// only for the n rows returned, where the plain form reads every matching row (and works out
-// every computed column) before it sorts. Any other statement comes back unchanged.
-TTokens KeyFirstTop(const TTokens& ATokens) {
-    const TTokens& tokens = ATokens;
-    const auto solid = [&](int AIndex) {
-        while (AIndex < tokens.size() && (tokens[AIndex].kind == TVqSqlToken::Space ||
-                                          tokens[AIndex].kind == TVqSqlToken::Comment))
-            ++AIndex;
-        return AIndex;
-    };
-    const int select = solid(0);
-    const int top = solid(select + 1);
-    const int count = solid(top + 1);
-    if (select >= tokens.size() || !IsWord(tokens[select], u"SELECT") || top >= tokens.size() ||
-        !IsWord(tokens[top], u"TOP") || count >= tokens.size() ||
-        (tokens[count].kind != TVqSqlToken::Number && tokens[count].kind != TVqSqlToken::Param))
-        return ATokens;
-    int from = -1, where = -1, order = -1, depth = 0;
-    for (int i = count + 1; i < tokens.size(); ++i) {
-        const TVqSqlToken& t = tokens[i];
-        if (IsSymbol(t, u"("))
-            ++depth;
-        else if (IsSymbol(t, u")"))
-            --depth;
-        if (depth != 0)
-            continue;
-        static constexpr QStringView Unsupported[] = {u"JOIN",  u"UNION",  u"EXCEPT",  u"INTERSECT",
-                                                      u"GROUP", u"HAVING", u"PERCENT", u"TIES"};
-        if (IsSymbol(t, u";") || IsOneOf(t, Unsupported) ||
-            (from >= 0 && where < 0 && IsSymbol(t, u",")))
-            return ATokens;
-        if (IsWord(t, u"FROM") && from < 0)
-            from = i;
-        else if (IsWord(t, u"WHERE") && from >= 0 && where < 0)
-            where = i;
-        else if (IsWord(t, u"ORDER") && where >= 0 && order < 0)
-            order = i;
-    }
-    const int by = order < 0 ? -1 : solid(order + 1);
-    if (where < 0 || by < 0 || by >= tokens.size() || !IsWord(tokens[by], u"BY"))
-        return ATokens;
-    // The table: a name, perhaps qualified, and perhaps a hint in parentheses; no alias.
-    int name = solid(from + 1);
-    int nameEnd = name;
-    while (nameEnd + 1 < where &&
-           (IsNamePart(tokens[nameEnd + 1]) || IsSymbol(tokens[nameEnd + 1], u".")))
-        ++nameEnd;
-    const int afterName = solid(nameEnd + 1);
-    if (afterName != where && !IsSymbol(tokens[afterName], u"(") &&
-        !IsWord(tokens[afterName], u"WITH"))
-        return ATokens;
-    const TVqTableDecl* table = TVqSchema::Current().FindTable(
-        BareTableName(JoinSqlTokens(tokens.mid(name, nameEnd - name + 1))));
-    if (!table || table->PrimaryKey.size() != 1)
-        return ATokens;
-    const auto isColumn = [&](QStringView AName) {
-        return std::any_of(table->Columns.cbegin(), table->Columns.cend(),
-                           [&](const TVqColumnDecl& AColumn) {
-                               return AColumn.Name.compare(AName, Qt::CaseInsensitive) == 0;
-                           });
-    };
-    for (int i = by + 1; i < tokens.size(); ++i) {
-        const TVqSqlToken& t = tokens[i];
-        if (t.kind == TVqSqlToken::Space || IsSymbol(t, u","))
-            continue;
-        const bool word = t.kind == TVqSqlToken::Word || t.kind == TVqSqlToken::BracketIdent;
-        const QStringView text = t.kind == TVqSqlToken::BracketIdent
-                                     ? QStringView(t.text).mid(1, t.text.size() - 2)
-                                     : QStringView(t.text);
-        if (!word || !(isColumn(text) || IsWord(t, u"ASC") || IsWord(t, u"DESC")))
-            return ATokens;
-    }
-    const QString key = table->PrimaryKey.first();
-    TTokens result;
-    result.reserve(tokens.size() * 2);
-    const auto copy = [&](int AFirst, int AEnd) {
-        for (int i = AFirst; i < AEnd; ++i)
-            result.append(tokens[i]);
-    };
-    // Tokens of text the rewrite adds have no place in the source.
-    const auto add = [&](const QString& AText) {
-        for (TVqSqlToken& t : TokenizeSql(AText)) {
-            t.pos = -1;
-            result.append(std::move(t));
-        }
-    };
-    copy(0, top);
-    copy(solid(count + 1), from);
-    copy(from, where);
-    add(QStringLiteral("WHERE ") + key + QStringLiteral(" IN (SELECT TOP "));
-    copy(count, count + 1);
-    add(u' ' + key + u' ');
-    copy(from, where);
-    copy(where, order);
-    add(QStringLiteral("ORDER BY"));
-    copy(by + 1, tokens.size());
-    add(QStringLiteral(")\nORDER BY"));
-    copy(by + 1, tokens.size());
-    return result;
-}
 } // namespace
 
 QString TVqSqlDialect::Rewrite(const QString& ASql) const {
-    return TRewriter(KeyFirstTop(TokenizeSql(ASql)), FEngine).Run();
+    return TRewriter(KeyFirstTop(TokenizeSql(ASql), FTableKeys), *FTraits).Run();
 }

@@ -1,8 +1,9 @@
 #pragma once
 
-#include <QString>
+#include "VqEngineTraits.h"
+#include "VqKeyFirstTop.h"
 
-enum class TVqEngine { SQLite, PostgreSQL };
+#include <QString>
 
 // Rewrites the SQL Server forms that the program's statements are written in for the engine of
 // a connection, just before a statement is prepared:
@@ -17,19 +18,25 @@ enum class TVqEngine { SQLite, PostgreSQL };
 //   a [NOT] LIKE b [ESCAPE e]      -> PostgreSQL upper(a) COLLATE "C" [NOT] LIKE upper(b)
 //                                     [ESCAPE upper(e)], for a and b each a string, parameter,
 //                                     name, call or parenthesised expression
-// A first page of rows in order, SELECT TOP n ... FROM T WHERE c ORDER BY k, on a table of the
-// site with a one-column key and k made of its plain columns, first becomes
+// Given a look-up of table keys (the connection's dialect looks in the site's schema), a first
+// page of rows in order, SELECT TOP n ... FROM T WHERE c ORDER BY k, on a table that the look-up
+// gives a one-column key and k made of its plain columns, first becomes
 //   SELECT ... FROM T WHERE key IN (SELECT TOP n key FROM T WHERE c ORDER BY k) ORDER BY k
-// so the rows are found from an index that carries the sort keys and only n of them are read.
+// so the rows are found from an index that carries the sort keys and only n of them are read
+// (KeyFirstTop). Without a look-up that step is left out.
+// Which rewrites an engine needs, and the names it gets, its traits say (TVqEngineTraits).
 // It works on tokens, so string literals, quoted names, comments and :parameters are never
 // changed. Forms that are not rewritten (TOP ... PERCENT, TOP ... WITH TIES) are passed on as
 // written and the database reports them.
 class TVqSqlDialect {
 public:
-    explicit TVqSqlDialect(TVqEngine AEngine) : FEngine(AEngine) {}
-    TVqEngine Engine() const { return FEngine; }
+    explicit TVqSqlDialect(TVqEngine AEngine, TVqTableKeyLookup ATableKeys = {})
+        : FTraits(&EngineTraits(AEngine)), FTableKeys(std::move(ATableKeys)) {}
+    TVqEngine Engine() const { return FTraits->Engine(); }
+    const TVqEngineTraits& Traits() const { return *FTraits; }
     QString Rewrite(const QString& ASql) const;
 
 private:
-    TVqEngine FEngine;
+    const TVqEngineTraits* FTraits;
+    TVqTableKeyLookup FTableKeys;
 };

@@ -29,14 +29,11 @@ TVqSqlText PrepareSqlText(const TVqSqlDialect& ADialect, const QString& ACanonic
         throw EDatabaseError(QStringLiteral("Only one statement may be run at a time."));
     // Runs between parameters are copied whole.
     result.Sql.reserve(sql.size());
-    const bool numbered = ADialect.Engine() == TVqEngine::PostgreSQL;
+    const TVqEngineTraits& traits = ADialect.Traits();
     int copied = 0;
     for (const TVqSqlSpan& span : ParamSpans(sql)) {
         result.Sql += QStringView(sql).mid(copied, span.start - copied);
-        if (numbered)
-            result.Sql += QLatin1Char('$') + QString::number(result.ParamNames.size() + 1);
-        else
-            result.Sql += QLatin1Char('?');
+        result.Sql += traits.Placeholder(int(result.ParamNames.size()) + 1);
         result.ParamNames.append(sql.mid(span.start + 1, span.end - span.start - 1));
         copied = span.end;
     }

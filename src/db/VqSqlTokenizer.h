@@ -2,6 +2,8 @@
 
 #include <QList>
 #include <QString>
+#include <algorithm>
+#include <iterator>
 
 // One lexical piece of SQL text. Joining the texts of all tokens of a text gives the text back
 // unchanged, so rewriters can work on tokens and still keep comments, spacing and line breaks.
@@ -40,3 +42,25 @@ QList<TVqSqlToken> TokenizeSql(const QString& ASql);
 
 // The text of the tokens, in order.
 QString JoinSqlTokens(const QList<TVqSqlToken>& ATokens);
+
+inline bool IsSymbol(const TVqSqlToken& AToken, QStringView ASymbol) {
+    return AToken.kind == TVqSqlToken::Symbol && AToken.text == ASymbol;
+}
+
+inline bool IsWord(const TVqSqlToken& AToken, QStringView AWord) {
+    // The length first: most words differ in it, and it costs less than a blind comparison.
+    return AToken.kind == TVqSqlToken::Word && AToken.text.size() == AWord.size() &&
+           AToken.text.compare(AWord, Qt::CaseInsensitive) == 0;
+}
+
+// Whether the token is one of the words (in any letter case).
+template <size_t N> inline bool IsOneOf(const TVqSqlToken& AToken, const QStringView (&AWords)[N]) {
+    return std::any_of(std::begin(AWords), std::end(AWords),
+                       [&](QStringView AWord) { return IsWord(AToken, AWord); });
+}
+
+// A word, [bracketed] or "quoted" name: one part of a (qualified) name.
+inline bool IsNamePart(const TVqSqlToken& AToken) {
+    return AToken.kind == TVqSqlToken::Word || AToken.kind == TVqSqlToken::BracketIdent ||
+           AToken.kind == TVqSqlToken::QuotedIdent;
+}

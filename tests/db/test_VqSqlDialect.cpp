@@ -1,5 +1,5 @@
-#include "QtPrinters.h"
 #include "DialectCases.h"
+#include "QtPrinters.h"
 #include "VqErrors.h"
 #include "VqSqlDialect.h"
 #include "VqSqlText.h"
@@ -11,12 +11,25 @@
 
 namespace {
 
+// The table keys the key-first cases rely on: PAWN_FRM, with its one-column key, as the site
+// declares it.
+TVqTableKey CaseTableKeys(const QString& ATable) {
+    if (ATable.compare(u"PAWN_FRM", Qt::CaseInsensitive) != 0)
+        return {};
+    return {QStringLiteral("UNIQUEKEY"),
+            {"UNIQUEKEY", "PAWNTICKNO", "TRANSDATE", "LNAME", "FNAME"}};
+}
+
+TVqSqlDialect CaseDialect(TVqEngine AEngine) {
+    return TVqSqlDialect(AEngine, CaseTableKeys);
+}
+
 class DialectTable : public testing::TestWithParam<TDialectCase> {};
 
 TEST_P(DialectTable, RewritesForEachEngine) {
     const TDialectCase& c = GetParam();
-    EXPECT_EQ(TVqSqlDialect(TVqEngine::SQLite).Rewrite(c.Input), QString(c.SQLite));
-    EXPECT_EQ(TVqSqlDialect(TVqEngine::PostgreSQL).Rewrite(c.Input), QString(c.PostgreSQL));
+    EXPECT_EQ(CaseDialect(TVqEngine::SQLite).Rewrite(c.Input), QString(c.SQLite));
+    EXPECT_EQ(CaseDialect(TVqEngine::PostgreSQL).Rewrite(c.Input), QString(c.PostgreSQL));
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, DialectTable, testing::ValuesIn(DialectCases),
@@ -28,8 +41,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, DialectTable, testing::ValuesIn(DialectCases),
 // second pass must find nothing left to change.
 TEST_P(DialectTable, RewrittenTextStaysAsItIs) {
     const TDialectCase& c = GetParam();
-    EXPECT_EQ(TVqSqlDialect(TVqEngine::SQLite).Rewrite(c.SQLite), QString(c.SQLite));
-    EXPECT_EQ(TVqSqlDialect(TVqEngine::PostgreSQL).Rewrite(c.PostgreSQL), QString(c.PostgreSQL));
+    EXPECT_EQ(CaseDialect(TVqEngine::SQLite).Rewrite(c.SQLite), QString(c.SQLite));
+    EXPECT_EQ(CaseDialect(TVqEngine::PostgreSQL).Rewrite(c.PostgreSQL), QString(c.PostgreSQL));
 }
 
 // LIKE forms the database fixture cannot run: positional placeholders, and operands that an

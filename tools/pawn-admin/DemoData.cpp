@@ -404,10 +404,9 @@ qint64 GenerateDemoData(TVqSQLDatabase& ADatabase, const TDemoOptions& AOptions)
         for (const auto& statement : TVqSchema::CreateIndexStatements(*table, ADatabase.Engine()))
             ADatabase.ExecNative(statement);
     t.Commit();
-    // PostgreSQL answers searches from the indexes alone only for pages it knows to be visible
-    // to everyone, and plans them from statistics; a fresh load has neither yet.
-    if (!rebuilt.isEmpty() && ADatabase.Engine() == TVqEngine::PostgreSQL)
-        ADatabase.ExecNative(QStringLiteral("VACUUM ANALYZE"));
+    if (!rebuilt.isEmpty())
+        for (const auto& statement : ADatabase.Traits().StatementsAfterBulkLoad())
+            ADatabase.ExecNative(statement);
     return generator.Rows;
 }
 

@@ -153,7 +153,7 @@ int initSite(const QString& ASiteDir, QString AConnectString, const TSiteSeedOpt
     db.SetConnectString(AConnectString);
     try {
         const TVqConnectionParams params = TVqConnectionParams::Parse(AConnectString, "CFG");
-        if (params.Engine == TVqEngine::PostgreSQL || QFileInfo::exists(params.DataSource))
+        if (EngineTraits(params.Engine).SiteExists(params))
             db.Connect();
     } catch (const EVqError& e) {
         throw ERefused(e.Message());

@@ -1,7 +1,7 @@
 #include "VqSchema.h"
 
 #include "VqErrors.h"
-#include "VqServerFunctions.h"
+#include "VqSqlDialect.h"
 
 #include <QRegularExpression>
 #include <algorithm>
@@ -23,20 +23,14 @@ QStringList splitColumns(const QString& AColumns) {
 }
 
 // Column names are quoted in the statements that create them, as some are keywords (PRIMARY,
-// USER); PostgreSQL keeps its usual lower case, so unquoted names in queries still match.
+// USER); each as the engine folds unquoted names, so unquoted names in queries still match.
 QString quoted(const QString& AName, TVqEngine AEngine) {
-    return QLatin1Char('"') + (AEngine == TVqEngine::PostgreSQL ? AName.toLower() : AName) +
-           QLatin1Char('"');
+    return QLatin1Char('"') + EngineTraits(AEngine).FoldedName(AName) + QLatin1Char('"');
 }
 
-// Letter case is ignored by text comparisons everywhere, as users expect: SQLite's NOCASE,
-// and on PostgreSQL a case-insensitive ICU collation.
-const char PgNoCase[] = "vq_nocase";
-
 QString columnType(const TVqColumnDecl& AColumn, TVqEngine AEngine) {
-    const bool pg = AEngine == TVqEngine::PostgreSQL;
-    const QString noCase = pg ? QStringLiteral(" COLLATE %1").arg(QLatin1String(PgNoCase))
-                              : QStringLiteral(" COLLATE NOCASE");
+    const TVqEngineTraits& traits = EngineTraits(AEngine);
+    const QString noCase = QStringLiteral(" COLLATE ") + traits.NoCaseCollation();
     switch (AColumn.Type) {
     case TVqColumnType::Key:
         return QStringLiteral("VARCHAR(%1)").arg(AColumn.Size);
@@ -54,7 +48,7 @@ QString columnType(const TVqColumnDecl& AColumn, TVqEngine AEngine) {
     case TVqColumnType::DateTime:
         return QStringLiteral("TIMESTAMP");
     case TVqColumnType::Blob:
-        return pg ? QStringLiteral("BYTEA") : QStringLiteral("BLOB");
+        return traits.BlobType();
     }
     return QString();
 }
@@ -78,7 +72,6 @@ QString indexName(const TVqTableDecl& ATable, const TVqIndexDecl& AIndex) {
 
 QStringList indexStatements(const TVqTableDecl& ATable, const TVqIndexDecl& AIndex,
                             TVqEngine AEngine) {
-    const bool pg = AEngine == TVqEngine::PostgreSQL;
     const QString name = indexName(ATable, AIndex).toLower();
     QStringList columns;
     for (const auto& c : AIndex.Columns)
@@ -106,9 +99,9 @@ QStringList indexStatements(const TVqTableDecl& ATable, const TVqIndexDecl& AInd
     case TVqIndexKind::Unique:
         return {QStringLiteral("CREATE UNIQUE INDEX %1 ON %2 (%3)").arg(name, ATable.Name, list)};
     case TVqIndexKind::Search:
-        // SQLite's LIKE ignores case and uses a NOCASE index; PostgreSQL's prefix searches run
-        // on upper-cased text in byte order (see the dialect), which needs an index of its own.
-        if (!pg)
+        // Where LIKE does not ignore case on its own, prefix searches run on upper-cased text in
+        // byte order (see the dialect), which needs an index of its own.
+        if (EngineTraits(AEngine).LikeIgnoresCase())
             return {QStringLiteral("CREATE INDEX %1 ON %2 %3")
                         .arg(name, ATable.Name, withCarried(list, {}))};
         return {QStringLiteral("CREATE INDEX %1 ON %2 %3")
@@ -136,10 +129,7 @@ QString expandViewPlaceholders(const QString& ASelect, TVqEngine AEngine) {
     QRegularExpressionMatch m;
     while ((m = daysAgo.match(result)).hasMatch()) {
         const QString days = m.captured(1);
-        result.replace(m.capturedStart(), m.capturedLength(),
-                       AEngine == TVqEngine::PostgreSQL
-                           ? QStringLiteral("(LOCALTIMESTAMP - INTERVAL '%1 days')").arg(days)
-                           : QStringLiteral("datetime('now', 'localtime', '-%1 days')").arg(days));
+        result.replace(m.capturedStart(), m.capturedLength(), EngineTraits(AEngine).DaysAgo(days));
     }
     return result;
 }
@@ -226,6 +216,16 @@ const TVqTableDecl* TVqSchema::FindTable(const QString& AName) const {
     return nullptr;
 }
 
+TVqTableKey TVqSchema::TableKey(const QString& ATable) const {
+    const TVqTableDecl* table = FindTable(ATable);
+    if (!table || table->PrimaryKey.size() != 1)
+        return {};
+    TVqTableKey key{table->PrimaryKey.first(), {}};
+    for (const auto& c : table->Columns)
+        key.Columns.append(c.Name);
+    return key;
+}
+
 QStringList TVqSchema::CreateTableStatements(const TVqTableDecl& ATable, TVqEngine AEngine) {
     QStringList parts;
     for (const auto& c : ATable.Columns)
@@ -292,12 +292,7 @@ QString TVqSchema::CreateViewStatement(const TVqViewDecl& AView, TVqEngine AEngi
 }
 
 QStringList TVqSchema::EngineStatements(TVqEngine AEngine) {
-    if (AEngine != TVqEngine::PostgreSQL)
-        return {};
-    return QStringList{QStringLiteral("CREATE COLLATION IF NOT EXISTS %1 (provider = icu, "
-                                      "locale = 'und-u-ks-level2', deterministic = false)")
-                           .arg(QLatin1String(PgNoCase))} +
-           PostgresFunctionDDL();
+    return EngineTraits(AEngine).EngineStatements();
 }
 
 QStringList TVqSchema::CreateStatements(TVqEngine AEngine) const {

@@ -1,6 +1,7 @@
 #pragma once
 
-#include "VqSqlDialect.h"
+#include "VqEngineTraits.h"
+#include "VqKeyFirstTop.h"
 
 #include <QList>
 #include <QString>
@@ -103,6 +104,8 @@ public:
     const QList<TVqViewDecl>& Views() const { return FViews; }
     // By name without regard to case; null when there is none.
     const TVqTableDecl* FindTable(const QString& AName) const;
+    // A table's key and columns for the dialect's key-first rewrite (VqKeyFirstTop.h).
+    TVqTableKey TableKey(const QString& ATable) const;
 
     // Everything that creates an empty site on the engine, in order.
     QStringList CreateStatements(TVqEngine AEngine) const;
