@@ -2,14 +2,14 @@
 
 #include "VqCrashReporter.h"
 #include "VqDBLib.h"
+#include "VqErrors.h"
 #include "VqMSAccess.h"
 #include "VqPrompts.h"
 #include "VqSchema.h"
+#include "VqSignIn.h"
 #include "VqSystemInfo.h"
 #include "VqUniqueID.h"
 #include "VqVersion.h"
-#include "fmChangePassword.h"
-#include "fmLoginDialog.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -126,87 +126,12 @@ int TdtmAccess::userNameLength() const {
 QString TdtmAccess::Login(const QString& ADialogCaption, bool APrimaryLogin) {
     QString result;
     try {
-        const QString windowsUser = GetWindowsUserName();
         if (APrimaryLogin)
             Logout();
-        bool signedInByOs = false;
-        if (APrimaryLogin && FUseWindowsAuthentication && !windowsUser.isEmpty()) {
-            reopen(qryFindUserByWindowsUserName, QStringLiteral("WindowsUserName"), windowsUser);
-            // The query ignores letter case, as every comparison of text does, and is given the
-            // name cut to the column's width: only a row that holds the whole identity, letter
-            // for letter, vouches for it.
-            const QString identity = OsIdentity();
-            TVqMSQuery& users = qryFindUserByWindowsUserName;
-            for (users.First(); !users.Eof(); users.Next()) {
-                if (users.FieldByName(QStringLiteral("WindowsUserName"))->AsString() != identity)
-                    continue;
-                if (users.FieldByName(QStringLiteral("UseWindowsAuthentication"))->AsBoolean()) {
-                    SetUserName(users.FieldByName(QStringLiteral("UserName"))->AsString(), false);
-                    result = FUserName;
-                    signedInByOs = true;
-                }
-                break;
-            }
-        }
-        if (!signedInByOs) {
-            const int length = userNameLength();
-            for (;;) {
-                QString userName, password;
-                bool requestChange = false;
-                if (!ShowLoginDialog(ADialogCaption, true, userName, password, requestChange))
-                    break;
-                userName = userName.left(length);
-                TRoutineCall login(dbEmpMast, QStringLiteral("vqsp_Login"));
-                login.Set("UserName", userName)
-                    .Set("Password", password)
-                    .Set("PrimaryLogin", APrimaryLogin)
-                    .Set("ModuleName", FModuleName)
-                    .Set("ModuleVersion", FModuleVersion)
-                    .Exec();
-                if (login.Get("RETURN_VALUE").toInt() == 0) {
-                    Prompts().timedMessage(QStringLiteral("Invalid Login Attempt"),
-                                           login.Get("ErrorMessage").toString(),
-                                           FInvalidLoginSeconds);
-                    continue;
-                }
-                QString sessionKey = login.Get("LoginSessionKey").toString();
-                bool stands = true;
-                if (login.Get("PasswordExpired").toBool()) {
-                    // The server holds such a sign-in back (no session, no success recorded)
-                    // until the password has been changed; then it is recorded here.
-                    stands = ShowChangePasswordDialog(
-                        userName, false,
-                        QStringLiteral("Your password has expired and must be changed."));
-                    if (stands)
-                        sessionKey =
-                            TRoutineCall(dbEmpMast, QStringLiteral("vqsp_WriteLoginHistory"))
-                                .Set("UserName", userName)
-                                .Set("Success", true)
-                                .Set("PrimaryLogin", APrimaryLogin)
-                                .Set("ModuleName", FModuleName)
-                                .Set("ModuleVersion", FModuleVersion)
-                                .Exec()
-                                .Get("LoginSessionKey")
-                                .toString();
-                } else if (requestChange) {
-                    stands = ShowChangePasswordDialog(userName, false, QString());
-                    // The sign-in does not stand: the session it opened ends.
-                    if (!stands && !sessionKey.isEmpty())
-                        TRoutineCall(dbEmpMast, QStringLiteral("vqsp_Logout"))
-                            .Set("LoginSessionKey", sessionKey)
-                            .Exec();
-                }
-                if (stands) {
-                    if (APrimaryLogin) {
-                        FUserName = userName;
-                        FPassword = password;
-                        FLoginSessionKey = sessionKey;
-                    }
-                    result = userName;
-                }
-                break;
-            }
-        }
+        if (APrimaryLogin && signInByOs())
+            result = FUserName;
+        else
+            result = signInByDialog(ADialogCaption, APrimaryLogin);
         if (!result.isEmpty())
             signedIn();
     } catch (const std::exception& e) {
@@ -214,6 +139,94 @@ QString TdtmAccess::Login(const QString& ADialogCaption, bool APrimaryLogin) {
         TVqCrashReporter::Instance().Notify(e);
     }
     return result;
+}
+
+bool TdtmAccess::signInByOs() {
+    const QString windowsUser = GetWindowsUserName();
+    if (!FUseWindowsAuthentication || windowsUser.isEmpty())
+        return false;
+    reopen(qryFindUserByWindowsUserName, QStringLiteral("WindowsUserName"), windowsUser);
+    // The query ignores letter case, as every comparison of text does, and is given the name cut
+    // to the column's width: only a row that holds the whole identity, letter for letter, vouches
+    // for it.
+    const QString identity = OsIdentity();
+    TVqMSQuery& users = qryFindUserByWindowsUserName;
+    for (users.First(); !users.Eof(); users.Next()) {
+        if (users.FieldByName(QStringLiteral("WindowsUserName"))->AsString() != identity)
+            continue;
+        if (!users.FieldByName(QStringLiteral("UseWindowsAuthentication"))->AsBoolean())
+            return false;
+        SetUserName(users.FieldByName(QStringLiteral("UserName"))->AsString(), false);
+        return true;
+    }
+    return false;
+}
+
+QString TdtmAccess::signInByDialog(const QString& ADialogCaption, bool APrimaryLogin) {
+    if (!FSignIn)
+        throw EVqError(QStringLiteral("There is no sign-in window to ask for a user name."));
+    const int length = userNameLength();
+    for (;;) {
+        const std::optional<TVqCredentials> given = FSignIn->askCredentials(ADialogCaption, true);
+        if (!given)
+            return QString();
+        const QString userName = given->UserName.left(length);
+        TRoutineCall login(dbEmpMast, QStringLiteral("vqsp_Login"));
+        login.Set("UserName", userName)
+            .Set("Password", given->Password)
+            .Set("PrimaryLogin", APrimaryLogin)
+            .Set("ModuleName", FModuleName)
+            .Set("ModuleVersion", FModuleVersion)
+            .Exec();
+        if (login.Get("RETURN_VALUE").toInt() == 0) {
+            Prompts().timedMessage(QStringLiteral("Invalid Login Attempt"),
+                                   login.Get("ErrorMessage").toString(), FInvalidLoginSeconds);
+            continue;
+        }
+        const QString sessionKey = login.Get("LoginSessionKey").toString();
+        // The server holds a sign-in with an expired password back (no session, no success
+        // recorded) until the password has been changed.
+        const bool heldBack = login.Get("PasswordExpired").toBool();
+        if (heldBack) {
+            if (!FSignIn->changePassword(
+                    userName, false,
+                    QStringLiteral("Your password has expired and must be changed.")))
+                return QString();
+        } else if (given->RequestChangePassword &&
+                   !FSignIn->changePassword(userName, false, QString())) {
+            // The sign-in does not stand: the session it opened ends.
+            if (!sessionKey.isEmpty())
+                TRoutineCall(dbEmpMast, QStringLiteral("vqsp_Logout"))
+                    .Set("LoginSessionKey", sessionKey)
+                    .Exec();
+            return QString();
+        }
+        acceptSignIn(userName, given->Password, sessionKey, heldBack, APrimaryLogin);
+        return userName;
+    }
+}
+
+void TdtmAccess::acceptSignIn(const QString& AUserName, const QString& APassword,
+                              QString ASessionKey, bool AHeldBack, bool APrimaryLogin) {
+    if (AHeldBack)
+        ASessionKey = writeLoginHistory(AUserName, APrimaryLogin);
+    if (APrimaryLogin) {
+        FUserName = AUserName;
+        FPassword = APassword;
+        FLoginSessionKey = ASessionKey;
+    }
+}
+
+QString TdtmAccess::writeLoginHistory(const QString& AUserName, bool APrimaryLogin) {
+    return TRoutineCall(dbEmpMast, QStringLiteral("vqsp_WriteLoginHistory"))
+        .Set("UserName", AUserName)
+        .Set("Success", true)
+        .Set("PrimaryLogin", APrimaryLogin)
+        .Set("ModuleName", FModuleName)
+        .Set("ModuleVersion", FModuleVersion)
+        .Exec()
+        .Get("LoginSessionKey")
+        .toString();
 }
 
 void TdtmAccess::signedIn() {
@@ -240,15 +253,9 @@ void TdtmAccess::SetUserName(const QString& ACommandLineLoginName, bool APrimary
         Logout();
     if (ACommandLineLoginName.isEmpty())
         return;
-    TRoutineCall history(dbEmpMast, QStringLiteral("vqsp_WriteLoginHistory"));
-    history.Set("UserName", ACommandLineLoginName)
-        .Set("Success", true)
-        .Set("PrimaryLogin", APrimaryLogin)
-        .Set("ModuleName", FModuleName)
-        .Set("ModuleVersion", FModuleVersion)
-        .Exec();
+    const QString sessionKey = writeLoginHistory(ACommandLineLoginName, APrimaryLogin);
     if (APrimaryLogin)
-        FLoginSessionKey = history.Get("LoginSessionKey").toString();
+        FLoginSessionKey = sessionKey;
     FUserName = ACommandLineLoginName;
     FPassword.clear();
     signedIn();

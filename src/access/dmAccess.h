@@ -12,10 +12,13 @@
 #include <functional>
 #include <memory>
 
+class IVqSignIn;
+
 // The user-access data module: signs the user in against the employee database, holds the
 // signed-in user's name and server login key for the run, tells other modules when somebody
 // signed in, answers questions about users, their agency and access levels, and changes
-// passwords through the server's routines.
+// passwords through the server's routines. It asks the user for credentials through the sign-in
+// interface that the program installs.
 class TdtmAccess : public QObject, public IVqSignedInUser, public TVqProcessWide<TdtmAccess> {
     Q_OBJECT
 public:
@@ -26,6 +29,9 @@ public:
 
     // Signs a user in and returns the user name, or empty when nobody signed in.
     QString Login(const QString& ADialogCaption, bool APrimaryLogin);
+    // Installs what asks the user to sign in (not owned); without it a sign-in that has to ask
+    // fails with a message.
+    void SetSignIn(IVqSignIn* AValue) { FSignIn = AValue; }
     // Ends the primary sign-in on the server.
     void Logout();
     // Makes ACommandLineLoginName the signed-in user without the dialog.
@@ -116,6 +122,20 @@ private:
     QString employeeValue(const QString& ALoginName, const QString& AColumn);
     // The greatest length of a user name.
     int userNameLength() const;
+    // The sign-in by the operating-system identity, when the configuration allows it: true when
+    // a Users row vouches for the identity, whose user is then signed in.
+    bool signInByOs();
+    // Asks for credentials until the server accepts them or the user gives up; returns the user
+    // name of a sign-in that stands, else empty.
+    QString signInByDialog(const QString& ADialogCaption, bool APrimaryLogin);
+    // Takes on a sign-in whose credentials the server accepted: one the server held back for a
+    // password change (AHeldBack) is recorded now and gets its session; a primary one keeps its
+    // user, password and session for the run.
+    void acceptSignIn(const QString& AUserName, const QString& APassword, QString ASessionKey,
+                      bool AHeldBack, bool APrimaryLogin);
+    // Records a successful sign-in that the server's login check did not record; returns the
+    // session key the server gave it.
+    QString writeLoginHistory(const QString& AUserName, bool APrimaryLogin);
     // What follows every sign-in: the user's agency, the crash reporter's details, the
     // juvenile right, the after-login events.
     void signedIn();
@@ -130,6 +150,7 @@ private:
     bool FUseWindowsAuthentication = false;
     QString xsAgencyAbbrev;
     QList<TAfterLoginEvent> FAfterLoginEvents;
+    IVqSignIn* FSignIn = nullptr;
     std::unique_ptr<TUserAccessHelper> FUserAccessHelper;
     QString FModuleName;
     QString FModuleVersion;

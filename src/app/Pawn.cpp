@@ -8,6 +8,7 @@
 #include "VqCrashReporter.h"
 #include "VqDBLib.h"
 #include "VqFormat.h"
+#include "VqQtPrompts.h"
 #include "VqRoutines.h"
 #include "VqServerFunctions.h"
 #include "VqVersion.h"
@@ -19,6 +20,9 @@
 int main(int argc, char** argv) {
     VqApplicationInfo();
     TVqApplication app(argc, argv);
+    // The program's questions and messages reach the user through Qt's dialogs.
+    TVqQtPrompts prompts;
+    SetPrompts(&prompts);
     QApplication::setApplicationName(QStringLiteral("Pawn Transactions"));
     QApplication::setApplicationVersion(QStringLiteral(VQ_FILE_VERSION));
     QCommandLineParser parser;

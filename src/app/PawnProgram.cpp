@@ -1,6 +1,7 @@
 #include "PawnProgram.h"
 
 #include "VqCrashReporter.h"
+#include "VqSignInWindows.h"
 #include "dmAccess.h"
 #include "dmMNI.h"
 #include "dmMastCfg.h"
@@ -20,6 +21,7 @@ TPawnProgram::~TPawnProgram() {
     FPawn.reset();
     FMastCfg.reset();
     FAccess.reset();
+    FSignIn.reset();
     FSplash.reset();
 }
 
@@ -31,7 +33,9 @@ void TPawnProgram::Start() {
     FSplash->show();
     FSplash->repaint();
 
+    FSignIn = std::make_unique<TVqSignInWindows>();
     FAccess = std::make_unique<TdtmAccess>();
+    FAccess->SetSignIn(FSignIn.get());
     TVqCrashReporter::Instance().SetLogFolder(FAccess->VqConfigInfo.LogFilePath());
     FSplash->PrimaryStepIt(4, QStringLiteral("Opening Configuration Database"));
     FMastCfg = std::make_unique<TdtmMastCfg>();

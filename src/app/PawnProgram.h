@@ -2,6 +2,7 @@
 
 #include <memory>
 
+class IVqSignIn;
 class TdtmAccess;
 class TdtmMastCfg;
 class TdtmMNI;
@@ -10,8 +11,9 @@ class TfrmPawnMain;
 class TfrmSplash;
 
 // The program's start-up and shut-down. Start shows the splash and creates, each under its
-// step, the access module, the master configuration, the pawn module, the name-index module and
-// the main window; the destructor frees them last created first (signing the user out).
+// step, the access module (which asks through the sign-in windows), the master configuration,
+// the pawn module, the name-index module and the main window; the destructor frees them last
+// created first (signing the user out).
 class TPawnProgram {
 public:
     TPawnProgram();
@@ -28,6 +30,7 @@ public:
 
 private:
     std::unique_ptr<TfrmSplash> FSplash;
+    std::unique_ptr<IVqSignIn> FSignIn;
     std::unique_ptr<TdtmAccess> FAccess;
     std::unique_ptr<TdtmMastCfg> FMastCfg;
     std::unique_ptr<TdtmPawn> FPawn;

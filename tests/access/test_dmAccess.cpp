@@ -5,6 +5,7 @@
 #include "VqDBLib.h"
 #include "VqErrors.h"
 #include "VqRoutines.h"
+#include "VqSignInWindows.h"
 #include "VqSystemInfo.h"
 #include "VqUniqueID.h"
 #include "dmAccess.h"
@@ -34,7 +35,10 @@ TStep NewPassword(const QString& APassword, const QString& AConfirmation) {
 // The access module of a process whose operating-system login name is AName.
 class TOsUserAccess : public TdtmAccess {
 public:
-    explicit TOsUserAccess(const QString& AName) : FName(AName) { SetInvalidLoginSeconds(0); }
+    TOsUserAccess(const QString& AName, IVqSignIn* ASignIn) : FName(AName) {
+        SetSignIn(ASignIn);
+        SetInvalidLoginSeconds(0);
+    }
 
 protected:
     QString OsIdentity() const override { return FName; }
@@ -58,6 +62,7 @@ protected:
     }
     std::unique_ptr<TdtmAccess> Module() {
         auto module = std::make_unique<TdtmAccess>();
+        module->SetSignIn(&SignInWindows);
         module->SetInvalidLoginSeconds(0);
         return module;
     }
@@ -82,6 +87,8 @@ protected:
     TSeededSite Site;
     TScriptedPrompts Prompts;
     TModalDriver Driver;
+    // The sign-in asks through the program's windows, which the driver fills in.
+    TVqSignInWindows SignInWindows;
 };
 
 TEST_F(Access, DialogSignInRetriesAfterAWrongPasswordAndHoldsTheSession) {
@@ -189,7 +196,7 @@ TEST_F(Access, OperatingSystemSignInNeedsTheIdentityExactly) {
                 "UPDATE Users SET WindowsUserName = :w, UseWindowsAuthentication = "
                 "1 WHERE UserName = :u",
                 {identity.isNull() ? QVariant() : QVariant(identity.toString().left(30)), user});
-        TOsUserAccess module(c.Os);
+        TOsUserAccess module(c.Os, &SignInWindows);
         EXPECT_EQ(module.GetWindowsUserName(), c.Os.left(30));
         if (c.SignedIn.isEmpty())
             Driver.Then(PressStep("btnCancel"));

@@ -1,4 +1,4 @@
-#include "VqPrompts.h"
+#include "VqQtPrompts.h"
 
 #include <QApplication>
 #include <QCalendarWidget>
@@ -14,9 +14,6 @@
 #include <QVBoxLayout>
 
 namespace {
-TVqQtPrompts QtPrompts;
-IVqPrompts* Installed = nullptr;
-
 QWidget* parentWindow() {
     return QApplication::activeWindow();
 }
@@ -52,16 +49,6 @@ QMessageBox::Icon messageIcon(TVqPromptIcon AIcon) {
     return QMessageBox::Question;
 }
 } // namespace
-
-IVqPrompts& Prompts() {
-    return Installed ? *Installed : QtPrompts;
-}
-
-IVqPrompts* SetPrompts(IVqPrompts* APrompts) {
-    IVqPrompts* previous = Installed;
-    Installed = APrompts;
-    return previous;
-}
 
 void TVqQtPrompts::information(const QString& AText, const QString& ATitle) {
     QMessageBox::information(parentWindow(), titleOr(ATitle), AText);

@@ -5,8 +5,6 @@
 #include <QStringList>
 #include <optional>
 
-class QWidget;
-
 // What the user answered to a confirmation.
 enum class TVqAnswer { Yes, No, Cancel, Ok };
 // The buttons a confirmation offers.
@@ -15,7 +13,8 @@ enum class TVqButtons { YesNo, YesNoCancel, OkCancel };
 enum class TVqPromptIcon { Question, Information, Warning, Error };
 
 // Every message box, confirmation, input box and file dialog of the program goes through this
-// interface, so that tests can answer them. The program installs TVqQtPrompts.
+// interface, so that modules without windows can ask and tests can answer. The program installs
+// Qt's dialogs (TVqQtPrompts, in the window layer) at start.
 class IVqPrompts {
 public:
     virtual ~IVqPrompts() = default;
@@ -40,26 +39,8 @@ public:
     virtual void timedMessage(const QString& ATitle, const QString& AText, int ASeconds) = 0;
 };
 
-// The prompts in use; TVqQtPrompts until others are installed.
+// The prompts in use. Until some are installed nobody is there to answer: messages go to the
+// log and every question is cancelled.
 IVqPrompts& Prompts();
-// Installs APrompts (not owned; nullptr goes back to the Qt prompts) and returns the previous.
+// Installs APrompts (not owned; nullptr goes back to none) and returns the previous.
 IVqPrompts* SetPrompts(IVqPrompts* APrompts);
-
-// Qt's message boxes and dialogs over the active window.
-class TVqQtPrompts : public IVqPrompts {
-public:
-    void information(const QString& AText, const QString& ATitle = {}) override;
-    void warning(const QString& AText, const QString& ATitle = {}) override;
-    void error(const QString& AText, const QString& ATitle = {}) override;
-    TVqAnswer confirm(const QString& AText, TVqButtons AButtons = TVqButtons::YesNo,
-                      TVqPromptIcon AIcon = TVqPromptIcon::Question,
-                      const QString& ATitle = {}) override;
-    std::optional<QString> inputText(const QString& ATitle, const QString& ALabel,
-                                     const QString& AValue = {}) override;
-    QStringList openFiles(const QString& ATitle, const QString& AFilter,
-                          const QString& AFolder = {}, bool AMultiple = false) override;
-    QString saveFile(const QString& ATitle, const QString& AFilter,
-                     const QString& AFileName = {}) override;
-    std::optional<QDate> pickDate(const QString& ATitle, const QDate& ADate) override;
-    void timedMessage(const QString& ATitle, const QString& AText, int ASeconds) override;
-};

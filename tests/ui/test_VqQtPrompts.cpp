@@ -1,4 +1,4 @@
-#include "VqPrompts.h"
+#include "VqQtPrompts.h"
 
 #include <QApplication>
 #include <QLabel>

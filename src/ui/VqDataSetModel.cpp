@@ -1,6 +1,5 @@
 #include "VqDataSetModel.h"
 
-#include "VqDataSet.h"
 #include "VqErrors.h"
 
 #include <QHeaderView>

@@ -1,11 +1,12 @@
 #pragma once
 
+#include "VqDataSet.h"
+
 #include <QAbstractTableModel>
 #include <QIcon>
 #include <QPointer>
 
 class QTableView;
-class TVqDataSet;
 
 // A grid column: the field, its width in characters, its title (empty: the field's label),
 // and whether it is drawn as a picture from the image list (the field holds the index).

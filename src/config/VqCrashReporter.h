@@ -8,8 +8,9 @@
 
 // Reports errors that nothing else handled: writes a report (time, program, version, user,
 // personnel number, agency, message, backtrace) into the log folder, or the temp folder when
-// none is set, and shows the message. After sign-in the user's details travel with every
-// report. Fatal signals and uncaught exceptions are reported too, once InstallHandlers ran.
+// none is set, and shows the message through the prompts. After sign-in the user's details
+// travel with every report. Fatal signals and uncaught exceptions are reported too, once
+// InstallHandlers ran.
 class TVqCrashReporter {
 public:
     static TVqCrashReporter& Instance();
