@@ -24,15 +24,16 @@ if(PAWN_LLD)
 endif()
 
 # Precompiled headers, one set per kind of target, each compiled once and reused by every target
-# of that kind: the data-layer set (Qt Core and SQL), the window set (Qt Widgets), and the test set
-# (GoogleTest; not Qt Test, whose header depends on each test's own folder). pawn_pch_holder
-# makes a set's holder; a target joins a set with pawn_precompile(target KIND). A set's headers
-# must not depend on a macro that differs between the targets of that kind.
+# of that kind: the data-layer set (Qt Core and SQL), the window set (Qt Widgets), and the test
+# sets (GoogleTest with either; not Qt Test, whose header depends on each test's own folder).
+# pawn_pch_holder makes a set's holder; a target joins a set with pawn_precompile(target KIND).
+# A set's headers must not depend on a macro that differs between the targets of that kind.
 set(PAWN_PCH_CORE <QDateTime> <QHash> <QList> <QObject> <QRegularExpression> <QSqlDatabase>
     <QSqlQuery> <QSqlRecord> <QString> <QStringList> <QVariant> <functional> <memory> <vector>)
 set(PAWN_PCH_WIDGETS ${PAWN_PCH_CORE} <QAction> <QDialog> <QLabel> <QLineEdit> <QTableView>
     <QWidget>)
 set(PAWN_PCH_TESTS ${PAWN_PCH_WIDGETS} <gtest/gtest.h>)
+set(PAWN_PCH_TESTS_CORE ${PAWN_PCH_CORE} <gtest/gtest.h>)
 
 function(pawn_pch_holder name headers)
   add_library(${name} OBJECT ${CMAKE_CURRENT_FUNCTION_LIST_DIR}/PawnPrecompiled.cpp)

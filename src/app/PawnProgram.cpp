@@ -1,5 +1,6 @@
 #include "PawnProgram.h"
 
+#include "PawnWindows.h"
 #include "VqCrashReporter.h"
 #include "VqSignInWindows.h"
 #include "dmAccess.h"
@@ -8,7 +9,6 @@
 #include "dmPawn.h"
 #include "fmPawnMain.h"
 #include "fmSplash.h"
-#include "PawnWindows.h"
 
 #include <QLabel>
 #include <QProgressBar>

@@ -25,6 +25,14 @@
 #include <gtest/gtest.h>
 
 namespace {
+// Starts the program on a site whose desktop user signs in through the operating system; false
+// when the main window did not get ready.
+bool startSignedIn(TPawnProgram& AProgram) {
+    AProgram.Start();
+    QSignalSpy ready(AProgram.MainWindow(), &TfrmPawnMain::Ready);
+    return ready.wait(10000);
+}
+
 TEST(Program, StartsUnderTheSplashSignsInAndStopsInReverse) {
     TSeededSite site(5, true);
     TScriptedPrompts prompts;
@@ -84,9 +92,7 @@ TEST(Program, AnIdleSignedInWorkstationHoldsAtMostFourSessions) {
     TSeededSite site(5, true);
     TScriptedPrompts prompts;
     TPawnProgram program;
-    program.Start();
-    QSignalSpy ready(program.MainWindow(), &TfrmPawnMain::Ready);
-    ASSERT_TRUE(ready.wait(10000));
+    ASSERT_TRUE(startSignedIn(program));
     ASSERT_TRUE(program.MainWindow()->isVisible());
     // The test's own connection to the site is counted too: it shares the program's session.
     const int held = TVqSQLDatabase::OpenSessionCount();
@@ -104,9 +110,7 @@ TEST(Program, HelpAndAboutOpenThroughTheRegisteredWindows) {
     TSeededSite site(5, true);
     TScriptedPrompts prompts;
     TPawnProgram program;
-    program.Start();
-    QSignalSpy ready(program.MainWindow(), &TfrmPawnMain::Ready);
-    ASSERT_TRUE(ready.wait(10000));
+    ASSERT_TRUE(startSignedIn(program));
     program.MainWindow()->findChild<QAction*>("miAbout")->trigger();
     program.MainWindow()->findChild<QAction*>("miHelp")->trigger();
     ASSERT_EQ(prompts.Shown().size(), 2);

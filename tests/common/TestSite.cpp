@@ -7,6 +7,7 @@
 
 #include <QAtomicInteger>
 #include <QCoreApplication>
+#include <QRandomGenerator>
 #include <stdexcept>
 
 namespace {
@@ -50,9 +51,12 @@ TTestSite::TTestSite(TVqEngine AEngine) : FEngine(AEngine) {
         FDb->Connect();
         FDb->Options().CreateIfMissing = false;
     } else {
-        FDatabaseName = QStringLiteral("pawn_test_%1_%2")
+        // Process ids come round again soon, and a test process that died left its database
+        // behind: a random part keeps a new name clear of it.
+        FDatabaseName = QStringLiteral("pawn_test_%1_%2_%3")
                             .arg(QCoreApplication::applicationPid())
-                            .arg(++counter);
+                            .arg(++counter)
+                            .arg(QRandomGenerator::system()->generate(), 8, 16, QLatin1Char('0'));
         pgAdmin(QStringLiteral("CREATE DATABASE %1").arg(FDatabaseName));
         FConnectString = pgServerString() + QStringLiteral(";Initial Catalog=") + FDatabaseName;
         FDb = Connect();
