@@ -35,12 +35,20 @@ set(PAWN_PCH_WIDGETS ${PAWN_PCH_CORE} <QAction> <QDialog> <QLabel> <QLineEdit> <
 set(PAWN_PCH_TESTS ${PAWN_PCH_WIDGETS} <gtest/gtest.h>)
 set(PAWN_PCH_TESTS_CORE ${PAWN_PCH_CORE} <gtest/gtest.h>)
 
+# Off in the fuzz project: clang's precompiled headers hold the build's own paths, so every
+# file using one would miss the compiler cache in a new clone.
+option(PAWN_PRECOMPILE "Share precompiled headers between targets" ON)
+
 function(pawn_pch_holder name headers)
-  add_library(${name} OBJECT ${CMAKE_CURRENT_FUNCTION_LIST_DIR}/PawnPrecompiled.cpp)
-  target_link_libraries(${name} PRIVATE ${ARGN})
-  target_precompile_headers(${name} PRIVATE ${headers})
+  if(PAWN_PRECOMPILE)
+    add_library(${name} OBJECT ${CMAKE_CURRENT_FUNCTION_LIST_DIR}/PawnPrecompiled.cpp)
+    target_link_libraries(${name} PRIVATE ${ARGN})
+    target_precompile_headers(${name} PRIVATE ${headers})
+  endif()
 endfunction()
 
 function(pawn_precompile target kind)
-  target_precompile_headers(${target} REUSE_FROM pawn_pch_${kind})
+  if(PAWN_PRECOMPILE)
+    target_precompile_headers(${target} REUSE_FROM pawn_pch_${kind})
+  endif()
 endfunction()
