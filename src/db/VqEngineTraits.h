@@ -14,6 +14,12 @@ struct TVqConnectionParams;
 // The engines a site can be kept on, as the Provider of a connection string names them.
 enum class TVqEngine { SQLite, PostgreSQL };
 
+// How an engine declares a column that the database numbers (TVqEngineTraits::SequenceColumn).
+struct TVqSequenceColumn {
+    QString Type;           // the column's type where the column is created or added
+    QStringList Statements; // what numbers new rows, run once the column is there
+};
+
 // Everything in which the engines differ, in one place: the data layer asks the engine of a
 // connection (TVqSQLDatabase::Traits, EngineTraits) and never compares engines itself. Each
 // method says why the engines differ there.
@@ -113,6 +119,16 @@ public:
     virtual QString NoCaseCollation() const = 0;
     // Each engine has its own type for bytes.
     virtual QString BlobType() const = 0;
+    // A whole number the database gives each new row, rising in the order rows are inserted,
+    // so that rows written by several workstations at once get distinct numbers without the
+    // program reading the highest one first (TVqColumnType::Sequence). PostgreSQL has identity
+    // columns. SQLite's only sequence is the rowid, which no column can take unless it is the
+    // primary key and which VACUUM may renumber; there a trigger gives the new row one more
+    // than the highest number in the table, safely, as SQLite's single writer holds the
+    // database's write lock through the whole insert. (Numbers of deleted rows above the
+    // highest one left come again there; the order of the rows present is what counts.)
+    virtual TVqSequenceColumn SequenceColumn(const QString& ATable,
+                                             const QString& AColumn) const = 0;
     // The current local date and time less ADays days: each engine writes date arithmetic its
     // own way.
     virtual QString DaysAgo(const QString& ADays) const = 0;

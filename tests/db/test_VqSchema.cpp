@@ -165,8 +165,8 @@ TEST(Schema, UpgradeStepsRunOnceInOrder) {
     EXPECT_LT(site.Db().TableRecord("PAWN_FRM").indexOf("NOTE2"), 0);
 }
 
-// Every declared table as the engine reports it: its columns in order, then its index
-// definitions sorted.
+// Every declared table as the engine reports it: its columns in order, then its index (and
+// SQLite's trigger) definitions sorted.
 QMap<QString, QStringList> SiteShape(TTestSite& ASite) {
     const bool sqlite = ASite.Engine() == TVqEngine::SQLite;
     QMap<QString, QStringList> shape;
@@ -176,9 +176,9 @@ QMap<QString, QStringList> SiteShape(TTestSite& ASite) {
             sqlite ? QStringLiteral("SELECT name, type, \"notnull\", dflt_value FROM "
                                     "pragma_table_info(:t) ORDER BY cid")
                    : QStringLiteral("SELECT column_name, data_type, character_maximum_length, "
-                                    "collation_name, is_nullable, column_default FROM "
-                                    "information_schema.columns WHERE table_name = lower(:t) "
-                                    "ORDER BY ordinal_position"),
+                                    "collation_name, is_nullable, column_default, is_identity, "
+                                    "identity_generation FROM information_schema.columns WHERE "
+                                    "table_name = lower(:t) ORDER BY ordinal_position"),
             {table.Name});
         while (columns.next()) {
             QStringList column;
@@ -187,8 +187,8 @@ QMap<QString, QStringList> SiteShape(TTestSite& ASite) {
             described.append(column.join(u' '));
         }
         QSqlQuery indexes = ASite.Db().RunSql(
-            sqlite ? QStringLiteral("SELECT sql FROM sqlite_master WHERE type = 'index' AND sql IS "
-                                    "NOT NULL AND tbl_name = :t")
+            sqlite ? QStringLiteral("SELECT sql FROM sqlite_master WHERE type IN ('index', "
+                                    "'trigger') AND sql IS NOT NULL AND tbl_name = :t")
                    : QStringLiteral("SELECT indexdef FROM pg_indexes WHERE tablename = lower(:t)"),
             {table.Name});
         QStringList definitions;
@@ -206,6 +206,20 @@ const struct {
     int Version;
     std::function<void(TTestSite&)> Undo;
 } UndoneSteps[] = {
+    {6,
+     [](TTestSite& ASite) {
+         // Staged rows without format and number, ordered by an index of Created alone.
+         if (ASite.Engine() == TVqEngine::SQLite)
+             ASite.Db().ExecNative("DROP TRIGGER tr_pawnimportstaging_stageseq");
+         ASite.Exec("DROP INDEX ix_pawnimportstaging_created_stageseq");
+         ASite.Exec("DROP INDEX ux_pawnimportstaging_stageseq");
+         ASite.Exec("ALTER TABLE PawnImportStaging DROP COLUMN StageSeq");
+         ASite.Exec("ALTER TABLE PawnImportStaging DROP COLUMN FKFormat");
+         TVqTableDecl staging = *TVqSchema::Current().FindTable("PawnImportStaging");
+         staging.Indexes = {Index("Created")};
+         for (const QString& statement : TVqSchema::CreateIndexStatements(staging, ASite.Engine()))
+             ASite.Db().ExecNative(statement);
+     }},
     {5,
      [](TTestSite& ASite) {
          // No count of names without a user, and users without the time of the last failure.
@@ -293,6 +307,13 @@ TEST(Schema, UpgradeFromEachEarlierVersion) {
                              "NextNumber, UniqueKey) VALUES (:t, :a, 2026, '', :n, :k)",
                              {v[0], v[1], v[2].toInt(), v[0] + v[1]});
         }
+        // Rows staged before the staging number, two of them at the same time.
+        for (const char* row : {"S1|10:02", "S3|10:01", "S2|10:00", "S4|10:01"}) {
+            const QStringList v = QString(row).split('|');
+            old.Db().ExecSQL("INSERT INTO PawnImportStaging (UniqueKey, Created, MBINo) VALUES "
+                             "(:k, :c, 'M1')",
+                             {v[0], QDateTime(QDate(2026, 3, 1), QTime::fromString(v[1]))});
+        }
         ASSERT_TRUE(SiteShape(old) != wanted) << version;
         EXPECT_EQ(UpgradeSiteSchema(old.Db()), TVqSchema::Version() - version) << version;
         EXPECT_EQ(SiteSchemaVersion(old.Db()), TVqSchema::Version());
@@ -312,11 +333,79 @@ TEST(Schema, UpgradeFromEachEarlierVersion) {
                                                              "MBI|BBB|1", "MNI|BBB|5", "PWN|BBB|1"}
                                                : QStringList{"PWN|AAA|7", "MNI|BBB|5", "PWN|BBB|1"};
         EXPECT_EQ(found, wantedCounters) << version;
+        // Version 6 numbered them in the order of their time, gave them no format, and numbers
+        // rows staged after them higher.
+        old.Db().ExecSQL("INSERT INTO PawnImportStaging (UniqueKey, Created) VALUES ('S5', :c)",
+                         {QDateTime(QDate(2026, 3, 1), QTime(9, 0))});
+        QSqlQuery staged = old.Db().RunSql(
+            "SELECT UniqueKey, StageSeq, FKFormat FROM PawnImportStaging ORDER BY StageSeq");
+        QStringList numbered;
+        while (staged.next())
+            numbered.append(staged.value(0).toString() + "|" + staged.value(1).toString() + "|" +
+                            (staged.value(2).isNull() ? "null" : staged.value(2).toString()));
+        EXPECT_EQ(numbered,
+                  QStringList({"S2|1|null", "S3|2|null", "S4|3|null", "S1|4|null", "S5|5|null"}))
+            << version;
     }
     // Only declared columns are added.
     EXPECT_THROW(TVqSchema::AddColumnStatements(*TVqSchema::Current().FindTable("MBI"),
                                                 {"NO_SUCH_COLUMN"}, fresh.Engine()),
                  EVqError);
+}
+
+// Staged rows get their numbers from the database, in the order they were inserted, from any
+// connection, so that rows of one Created time are read back in the order they were staged.
+TEST(Schema, StagedRowsAreNumberedInTheOrderTheyAreInserted) {
+    TTestSite site;
+    site.CreateSchema();
+    auto first = site.Connect(), second = site.Connect();
+    const QDateTime created(QDate(2026, 3, 1), QTime(10, 0));
+    QStringList inserted;
+    const auto stage = [&](TVqSQLDatabase& ADb, const QString& AKey) {
+        ADb.ExecSQL("INSERT INTO PawnImportStaging (UniqueKey, Created, MBINo) VALUES (:k, :c, "
+                    "'M1')",
+                    {AKey, created});
+        inserted.append(AKey);
+    };
+    const auto readBack = [&] {
+        QStringList keys;
+        QSqlQuery q =
+            site.Db().RunSql("SELECT UniqueKey FROM PawnImportStaging ORDER BY Created, StageSeq");
+        while (q.next())
+            keys.append(q.value(0).toString());
+        return keys;
+    };
+    stage(*first, "Z1");
+    stage(*second, "A2");
+    stage(*first, "M3");
+    stage(*second, "B4");
+    // Several rows in one statement are numbered one by one.
+    second->ExecSQL("INSERT INTO PawnImportStaging (UniqueKey, Created) VALUES ('K5', :c), "
+                    "('C6', :c2)",
+                    {created, created});
+    inserted << "K5"
+             << "C6";
+    EXPECT_EQ(readBack(), inserted);
+    EXPECT_EQ(
+        QueryScalar(site.Db(), "SELECT COUNT(DISTINCT StageSeq) FROM PawnImportStaging").toInt(),
+        inserted.size());
+
+    // Once rows are processed and deleted, later rows still come after the rows left.
+    site.Exec("DELETE FROM PawnImportStaging WHERE UniqueKey IN ('Z1', 'C6')");
+    inserted.removeAll("Z1");
+    inserted.removeAll("C6");
+    stage(*first, "D7");
+    EXPECT_EQ(readBack(), inserted);
+
+    // A row copied with its number keeps it; the number stays unique.
+    site.Exec("INSERT INTO PawnImportStaging (UniqueKey, StageSeq) VALUES ('X8', 1000)");
+    EXPECT_EQ(QueryScalar(site.Db(), "SELECT StageSeq FROM PawnImportStaging WHERE UniqueKey = "
+                                     "'X8'")
+                  .toInt(),
+              1000);
+    EXPECT_THROW(
+        site.Exec("INSERT INTO PawnImportStaging (UniqueKey, StageSeq) VALUES ('X9', 1000)"),
+        EDatabaseError);
 }
 
 TEST(Schema, AnEmptyDatabaseHasNoSiteToUpgrade) {

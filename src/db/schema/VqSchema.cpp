@@ -28,7 +28,7 @@ QString quoted(const QString& AName, TVqEngine AEngine) {
     return QLatin1Char('"') + EngineTraits(AEngine).FoldedName(AName) + QLatin1Char('"');
 }
 
-QString columnType(const TVqColumnDecl& AColumn, TVqEngine AEngine) {
+QString columnType(const QString& ATable, const TVqColumnDecl& AColumn, TVqEngine AEngine) {
     const TVqEngineTraits& traits = EngineTraits(AEngine);
     const QString noCase = QStringLiteral(" COLLATE ") + traits.NoCaseCollation();
     switch (AColumn.Type) {
@@ -49,17 +49,28 @@ QString columnType(const TVqColumnDecl& AColumn, TVqEngine AEngine) {
         return QStringLiteral("TIMESTAMP");
     case TVqColumnType::Blob:
         return traits.BlobType();
+    case TVqColumnType::Sequence:
+        return traits.SequenceColumn(ATable, AColumn.Name).Type;
     }
     return QString();
 }
 
-QString columnDefinition(const TVqColumnDecl& AColumn, TVqEngine AEngine) {
-    QString definition = quoted(AColumn.Name, AEngine) + u' ' + columnType(AColumn, AEngine);
+QString columnDefinition(const QString& ATable, const TVqColumnDecl& AColumn, TVqEngine AEngine) {
+    QString definition =
+        quoted(AColumn.Name, AEngine) + u' ' + columnType(ATable, AColumn, AEngine);
     if (AColumn.NotNull)
         definition += QStringLiteral(" NOT NULL");
     if (!AColumn.Default.isEmpty())
         definition += QStringLiteral(" DEFAULT ") + AColumn.Default;
     return definition;
+}
+
+// What numbers a sequence column once it is there; nothing for other columns.
+QStringList columnStatements(const QString& ATable, const TVqColumnDecl& AColumn,
+                             TVqEngine AEngine) {
+    if (AColumn.Type != TVqColumnType::Sequence)
+        return {};
+    return EngineTraits(AEngine).SequenceColumn(ATable, AColumn.Name).Statements;
 }
 
 QString indexName(const TVqTableDecl& ATable, const TVqIndexDecl& AIndex) {
@@ -165,6 +176,9 @@ TVqColumnDecl DateTime(const QString& AName) {
 TVqColumnDecl Blob(const QString& AName) {
     return column(AName, TVqColumnType::Blob);
 }
+TVqColumnDecl Sequence(const QString& AName) {
+    return column(AName, TVqColumnType::Sequence);
+}
 
 TVqColumnDecl NotNull(TVqColumnDecl AColumn) {
     AColumn.NotNull = true;
@@ -206,7 +220,7 @@ const TVqSchema& TVqSchema::Current() {
 }
 
 int TVqSchema::Version() {
-    return 5;
+    return 6;
 }
 
 const TVqTableDecl* TVqSchema::FindTable(const QString& AName) const {
@@ -228,8 +242,11 @@ TVqTableKey TVqSchema::TableKey(const QString& ATable) const {
 
 QStringList TVqSchema::CreateTableStatements(const TVqTableDecl& ATable, TVqEngine AEngine) {
     QStringList parts;
-    for (const auto& c : ATable.Columns)
-        parts.append(columnDefinition(c, AEngine));
+    QStringList numbering;
+    for (const auto& c : ATable.Columns) {
+        parts.append(columnDefinition(ATable.Name, c, AEngine));
+        numbering += columnStatements(ATable.Name, c, AEngine);
+    }
     if (!ATable.PrimaryKey.isEmpty()) {
         QStringList key;
         for (const auto& c : ATable.PrimaryKey)
@@ -238,7 +255,7 @@ QStringList TVqSchema::CreateTableStatements(const TVqTableDecl& ATable, TVqEngi
     }
     return QStringList{QStringLiteral("CREATE TABLE %1 (\n  %2\n)")
                            .arg(ATable.Name, parts.join(QStringLiteral(",\n  ")))} +
-           CreateIndexStatements(ATable, AEngine);
+           numbering + CreateIndexStatements(ATable, AEngine);
 }
 
 QStringList TVqSchema::CreateIndexStatements(const TVqTableDecl& ATable, TVqEngine AEngine) {
@@ -259,7 +276,8 @@ QStringList TVqSchema::AddColumnStatements(const TVqTableDecl& ATable, const QSt
         if (column == ATable.Columns.cend())
             throw EVqError(QStringLiteral("%1 has no column %2").arg(ATable.Name, name));
         statements.append(QStringLiteral("ALTER TABLE %1 ADD COLUMN %2")
-                              .arg(ATable.Name, columnDefinition(*column, AEngine)));
+                              .arg(ATable.Name, columnDefinition(ATable.Name, *column, AEngine)));
+        statements += columnStatements(ATable.Name, *column, AEngine);
     }
     // An index that names a new column cannot exist yet.
     const auto usesAdded = [&](const TVqIndexDecl& AIndex) {

@@ -20,6 +20,8 @@ enum class TVqColumnType {
     Float,    // double precision
     DateTime, // date and time; date-only values at midnight
     Blob,     // bytes
+    Sequence, // whole number the database gives each new row inserted without one, rising
+              // in insert order (TVqEngineTraits::SequenceColumn)
 };
 
 struct TVqColumnDecl {
@@ -71,6 +73,9 @@ TVqColumnDecl YesNo(const QString& AName, bool ADefault = false);
 TVqColumnDecl Float(const QString& AName);
 TVqColumnDecl DateTime(const QString& AName);
 TVqColumnDecl Blob(const QString& AName);
+// Declare a unique index on it too: that keeps the numbers apart, and SQLite finds the highest
+// one through it.
+TVqColumnDecl Sequence(const QString& AName);
 TVqColumnDecl NotNull(TVqColumnDecl AColumn);
 TVqColumnDecl WithDefault(TVqColumnDecl AColumn, const QString& ADefault);
 

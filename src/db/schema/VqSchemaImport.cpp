@@ -56,14 +56,17 @@ const char* const StagedParameters[] = {"FKPropertyType",
                                         "Zip"};
 
 // One imported record waiting for its stored procedures: a column per procedure parameter
-// that files feed, named like the parameter.
+// that files feed, named like the parameter. FKFormat is the format the record was staged
+// for; StageSeq numbers the rows in the order they were staged, from every workstation, and
+// so orders the rows of one Created time. (Both came after the parameter columns.)
 TVqTableDecl stagingTable() {
     TVqTableDecl table{"PawnImportStaging",
                        {NotNull(Key("UniqueKey")), DateTime("Created"), Text("MBINo", 15)},
                        {"UniqueKey"},
-                       {Index("Created")}};
+                       {Index("Created, StageSeq"), UniqueIndex("StageSeq")}};
     for (const char* parameter : StagedParameters)
         table.Columns.append(Text(parameter, StagedValueWidth));
+    table.Columns += {Key("FKFormat"), Sequence("StageSeq")};
     return table;
 }
 } // namespace

@@ -45,6 +45,27 @@ void remakeTicketIndexes(TVqSQLDatabase& ADatabase) {
         ADatabase.ExecNative(statement);
     ADatabase.ExecNative(QStringLiteral("ANALYZE PAWN_FRM"));
 }
+
+// Staged rows get the columns of their format and staging number. Rows staged before keep no
+// format and are numbered in the order of their Created time; the indexes that use the number
+// come after it, as a unique index would check each row of the renumbering on its own.
+void numberStagedRows(TVqSQLDatabase& ADatabase) {
+    TVqTableDecl staging = *TVqSchema::Current().FindTable(QStringLiteral("PawnImportStaging"));
+    const QList<TVqIndexDecl> indexes = staging.Indexes;
+    staging.Indexes.clear();
+    for (const QString& statement : TVqSchema::AddColumnStatements(
+             staging, {QStringLiteral("FKFormat"), QStringLiteral("StageSeq")}, ADatabase.Engine()))
+        ADatabase.ExecNative(statement);
+    ADatabase.ExecNative(
+        QStringLiteral("UPDATE PawnImportStaging SET StageSeq = Staged.Seq FROM (SELECT UniqueKey "
+                       "AS StagedKey, ROW_NUMBER() OVER (ORDER BY Created, UniqueKey) AS Seq FROM "
+                       "PawnImportStaging) Staged WHERE Staged.StagedKey = "
+                       "PawnImportStaging.UniqueKey"));
+    ADatabase.ExecNative(QStringLiteral("DROP INDEX ix_pawnimportstaging_created"));
+    staging.Indexes = indexes;
+    for (const QString& statement : TVqSchema::CreateIndexStatements(staging, ADatabase.Engine()))
+        ADatabase.ExecNative(statement);
+}
 } // namespace
 
 const QList<TVqMigration>& SchemaMigrations() {
@@ -80,6 +101,10 @@ const QList<TVqMigration>& SchemaMigrations() {
                                                      ADatabase.Engine()))
                  ADatabase.ExecNative(statement);
          }},
+        {6,
+         QStringLiteral("Staged import rows keep their format and a number in the order they "
+                        "were staged"),
+         numberStagedRows},
     };
     return steps;
 }

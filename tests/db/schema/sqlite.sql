@@ -801,10 +801,16 @@ CREATE TABLE PawnImportStaging (
   "Value" VARCHAR(255) COLLATE NOCASE,
   "Weight" VARCHAR(255) COLLATE NOCASE,
   "Zip" VARCHAR(255) COLLATE NOCASE,
+  "FKFormat" VARCHAR(22),
+  "StageSeq" INTEGER,
   PRIMARY KEY ("UniqueKey")
 );
 
-CREATE INDEX ix_pawnimportstaging_created ON PawnImportStaging ("Created");
+CREATE TRIGGER tr_pawnimportstaging_stageseq AFTER INSERT ON PawnImportStaging FOR EACH ROW WHEN NEW."StageSeq" IS NULL BEGIN UPDATE PawnImportStaging SET "StageSeq" = (SELECT IFNULL(MAX("StageSeq"), 0) + 1 FROM PawnImportStaging) WHERE rowid = NEW.rowid; END;
+
+CREATE INDEX ix_pawnimportstaging_created_stageseq ON PawnImportStaging ("Created", "StageSeq");
+
+CREATE UNIQUE INDEX ux_pawnimportstaging_stageseq ON PawnImportStaging ("StageSeq");
 
 CREATE TABLE PawnAttachments (
   "UniqueKey" VARCHAR(22) NOT NULL,
