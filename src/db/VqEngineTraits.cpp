@@ -78,6 +78,8 @@ public:
         return std::make_shared<TVqSqliteLockStore>(AParams.DataSource, ADatabaseName);
     }
 
+    bool CallsDatabaseFunctions() const override { return false; }
+
     QString IsNullFunction() const override { return QStringLiteral("IFNULL"); }
 
     QString LocalNow() const override { return QStringLiteral("datetime('now','localtime')"); }
@@ -192,6 +194,8 @@ public:
                                                       const QString& ADatabaseName) const override {
         return std::make_shared<TVqPgLockStore>(AConnectString, ADatabaseName);
     }
+
+    bool CallsDatabaseFunctions() const override { return true; }
 
     QString IsNullFunction() const override { return QStringLiteral("COALESCE"); }
 

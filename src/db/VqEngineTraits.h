@@ -93,6 +93,10 @@ public:
     virtual std::shared_ptr<TVqRecordLockStore>
     MakeLockStore(const QString& AConnectString, const TVqConnectionParams& AParams,
                   const QString& ADatabaseName) const = 0;
+    // Whether a routine the program does not know is called as a function of the database.
+    // PostgreSQL keeps functions that a site writes itself and lists their parameters in its
+    // catalog; SQLite has no stored routines, so there such a name is simply unknown.
+    virtual bool CallsDatabaseFunctions() const = 0;
 
     // --- Dialect (the rewrites of TVqSqlDialect)
 

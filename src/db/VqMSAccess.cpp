@@ -4,7 +4,6 @@
 #include "VqRecordLock.h"
 #include "VqRowQuery.h"
 #include "VqSQLDatabase.h"
-#include "VqServerRoutines.h"
 #include "VqSqlClauses.h"
 #include "VqSqlText.h"
 
@@ -374,16 +373,22 @@ void TVqMSStoredProc::SetStoredProcName(const QString& AValue) {
     Close();
     FStoredProcName = AValue;
     FRoutinePrepared = false;
+    FRoutine.reset();
     Params().Clear();
 }
 
 void TVqMSStoredProc::Prepare() {
-    const TVqServerRoutine* routine = TVqServerRoutines::Find(FStoredProcName);
-    if (!routine)
+    FRoutinePrepared = false;
+    FRoutine.reset();
+    if (const TVqServerRoutine* routine = TVqServerRoutines::Find(FStoredProcName))
+        FRoutine = *routine;
+    else if (Db().Traits().CallsDatabaseFunctions())
+        FRoutine = TVqServerRoutines::DatabaseFunction(Db(), FStoredProcName);
+    if (!FRoutine)
         throw EDatabaseError(
             QStringLiteral("Could not find stored procedure '%1'.").arg(FStoredProcName));
     Params().Clear();
-    for (const auto& p : routine->Params)
+    for (const auto& p : FRoutine->Params)
         Params().Add(p);
     FRoutinePrepared = true;
 }
@@ -393,7 +398,7 @@ void TVqMSStoredProc::Run() {
         Prepare();
     CheckRoutineInputs();
     TVqRoutineCall call{Db(), Params(), QString(), QVariantList()};
-    TVqServerRoutines::Find(FStoredProcName)->Body(call);
+    FRoutine->Body(call);
     FResultSql = call.ResultSql;
     // The result statement's parameters take the routine's values in order of first use.
     FResultParams.Clear();

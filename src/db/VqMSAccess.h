@@ -2,10 +2,12 @@
 
 #include "VqDataSet.h"
 #include "VqSQLDatabase.h"
+#include "VqServerRoutines.h"
 #include "VqSqlStatement.h"
 
 #include <QPointer>
 #include <QSqlQuery>
+#include <optional>
 
 class TVqSQLDatabase;
 class TVqRecordLockStore;
@@ -170,7 +172,8 @@ public:
 
     const QString& StoredProcName() const { return FStoredProcName; }
     void SetStoredProcName(const QString& AValue);
-    // Raises "Could not find stored procedure 'X'." for an unknown routine.
+    // Finds the routine: one of the program's, or else (on engines that have them) a function
+    // of the database. Raises "Could not find stored procedure 'X'." for an unknown routine.
     void Prepare();
     bool Prepared() const { return FRoutinePrepared; }
     void ExecProc();
@@ -187,6 +190,7 @@ private:
 
     QString FStoredProcName;
     bool FRoutinePrepared = false;
+    std::optional<TVqServerRoutine> FRoutine; // what Prepare found
     QString FResultSql;
     TVqParams FResultParams;
 };

@@ -4,6 +4,7 @@
 
 #include <QString>
 #include <functional>
+#include <optional>
 
 class TVqSQLDatabase;
 
@@ -29,4 +30,13 @@ public:
     static void Register(const TVqServerRoutine& ARoutine);
     // By name without regard to case; a ";1" style suffix is ignored. Null when unknown.
     static const TVqServerRoutine* Find(const QString& AName);
+    // A function of the site's database, for engines that call unknown routines that way
+    // (TVqEngineTraits::CallsDatabaseFunctions): its parameters (names, directions, types) as
+    // the server's catalog lists them, and a body that runs "SELECT * FROM name(inputs)" with
+    // the input values bound and takes the outputs from the row it returns. A function without
+    // outputs gives its first column as RETURN_VALUE. The name is taken as Find takes it
+    // (qualifiers and ";1" dropped) and must be a plain SQL name; the function is looked for
+    // on the session's search path. Nullopt when there is no such function.
+    static std::optional<TVqServerRoutine> DatabaseFunction(TVqSQLDatabase& ADatabase,
+                                                            const QString& AName);
 };

@@ -1,3 +1,4 @@
+#include "ErrorOf.h"
 #include "TestSite.h"
 #include "VqDBLib.h"
 #include "VqErrors.h"
@@ -31,6 +32,7 @@ public:
         return *this;
     }
     QVariant Get(const char* AName) { return FProc.ParamByName(AName).Value(); }
+    TVqParamDirection Direction(const char* AName) { return FProc.ParamByName(AName).Direction(); }
 
 private:
     TVqMSStoredProc FProc;
@@ -336,6 +338,57 @@ TEST_F(SignIn, HistoryOfASignInWithoutTheDialog) {
     EXPECT_EQ(r.Get("LoginSessionKey").toString().size(), 22);
     EXPECT_EQ(Count("SELECT COUNT(*) FROM LoginHistory WHERE Success = 1"), 1);
     EXPECT_EQ(Count("SELECT COUNT(*) FROM LoginSessions"), 1);
+}
+
+// A name the program has no routine for is a function of the site's database where the engine
+// keeps functions, and unknown where it does not.
+TEST(DatabaseFunctions, UnknownRoutinesAreFunctionsOfTheDatabaseWhereTheEngineHasThem) {
+    TTestSite site;
+    const auto unknown = [&](const char* AName) {
+        return ErrorOf([&] { Routine(site.Db(), AName); });
+    };
+    EXPECT_EQ(unknown("no_such_routine"), "Could not find stored procedure 'no_such_routine'.");
+    if (!site.Db().Traits().CallsDatabaseFunctions()) {
+        EXPECT_EQ(unknown("site_ticket_note"),
+                  "Could not find stored procedure 'site_ticket_note'.");
+        return;
+    }
+    site.Db().ExecNative(
+        "CREATE FUNCTION site_ticket_note(ticket integer, INOUT note text, OUT doubled bigint, "
+        "OUT noted date) AS $$ SELECT note || '!', ticket * 2::bigint, DATE '2026-01-02' $$ "
+        "LANGUAGE sql");
+    site.Db().ExecNative(
+        "CREATE FUNCTION site_twice(n numeric) RETURNS numeric AS $$ SELECT n * 2 $$ LANGUAGE sql");
+    site.Db().ExecNative("CREATE TABLE site_kept (n integer)");
+
+    // Qualifiers, a ";1" suffix and letter case name the same function.
+    Routine note(site.Db(), "dbo.Site_Ticket_Note;1");
+    const struct {
+        const char* Name;
+        TVqParamDirection Direction;
+    } directions[] = {{"ticket", TVqParamDirection::pdInput},
+                      {"note", TVqParamDirection::pdInputOutput},
+                      {"doubled", TVqParamDirection::pdOutput},
+                      {"noted", TVqParamDirection::pdOutput}};
+    for (const auto& d : directions)
+        EXPECT_EQ(note.Direction(d.Name), d.Direction) << d.Name;
+    note.Set("ticket", "21").Set("note", "seen").Exec();
+    EXPECT_EQ(note.Get("note").toString(), "seen!");
+    EXPECT_EQ(note.Get("doubled").toLongLong(), 42);
+    EXPECT_EQ(note.Get("noted").toDate(), QDate(2026, 1, 2));
+    EXPECT_EQ(ErrorOf([&] { note.Set("ticket", "many").Exec(); }),
+              "Routine 'dbo.Site_Ticket_Note;1': parameter 'ticket' must be a whole number, not "
+              "'many'.");
+
+    // Without outputs the first column of the result is the return value.
+    EXPECT_EQ(Routine(site.Db(), "site_twice").Set("n", 3.25).Exec().Get("RETURN_VALUE").toDouble(),
+              6.5);
+
+    // The name goes into the statement only as a plain name.
+    EXPECT_EQ(unknown("site_twice(1); DROP TABLE site_kept; --"),
+              "Invalid name in SQL: site_twice(1)");
+    EXPECT_EQ(unknown("x.[site twice]"), "Invalid name in SQL: x.[site twice]");
+    EXPECT_EQ(QueryScalar(site.Db(), "SELECT COUNT(*) FROM site_kept").toInt(), 0);
 }
 
 // Numbers of one type, agency and year count up from 000001.

@@ -27,6 +27,16 @@ bool exists(TVqSQLDatabase& ADatabase, const QString& ASql, const QVariantList& 
     return q.next();
 }
 
+// Makes the year's counter, starting at 1, when the type is set up but the year has none.
+void makeYearCounter(TVqSQLDatabase& ADatabase, const QString& AType, const QString& AAgency,
+                     int AYear, const QString& AServerKey) {
+    ADatabase.ExecSQL(QStringLiteral("INSERT INTO CfgNextNumber (TYPE, AGENCY, YEAR, ServerKey, "
+                                     "NextNumber, UniqueKey) SELECT :t, :a, :y, :s, 1, :k WHERE "
+                                     "EXISTS (SELECT 1 FROM CfgNextNumber WHERE TYPE = :t2) ON "
+                                     "CONFLICT DO NOTHING"),
+                      {AType, AAgency, AYear, AServerKey, NewUniqueKey(), AType});
+}
+
 void getNextNumber(TVqRoutineCall& ACall) {
     TVqSQLDatabase& db = ACall.Database;
     const QString type =
@@ -44,10 +54,7 @@ void getNextNumber(TVqRoutineCall& ACall) {
     const int year = QDate::currentDate().year();
     // The year's counter is made on first use; the draw itself is one statement, so that
     // callers on other connections never get the same number.
-    db.ExecSQL(QStringLiteral("INSERT INTO CfgNextNumber (TYPE, AGENCY, YEAR, ServerKey, "
-                              "NextNumber, UniqueKey) VALUES (:t, :a, :y, :s, 1, :k) ON CONFLICT "
-                              "DO NOTHING"),
-               {type, agency, year, serverKey, NewUniqueKey()});
+    makeYearCounter(db, type, agency, year, serverKey);
     QSqlQuery q = db.RunSql(
         QStringLiteral("UPDATE CfgNextNumber SET NextNumber = NextNumber + 1 WHERE TYPE = :t AND "
                        "AGENCY = :a AND YEAR = :y AND ServerKey = :s AND NextNumber <= :last "
@@ -64,6 +71,15 @@ void getNextNumber(TVqRoutineCall& ACall) {
     ACall.Params.ParamByName(QStringLiteral("RETURN_VALUE")).SetValue(int(nrDrawn));
 }
 } // namespace
+
+void LockNumberCounter(TVqSQLDatabase& ADatabase, const QString& AType, const QString& AAgency,
+                       const QString& AServerKey) {
+    const int year = QDate::currentDate().year();
+    makeYearCounter(ADatabase, AType, AAgency, year, AServerKey);
+    ADatabase.ExecSQL(QStringLiteral("UPDATE CfgNextNumber SET NextNumber = NextNumber WHERE TYPE "
+                                     "= :t AND AGENCY = :a AND YEAR = :y AND ServerKey = :s"),
+                      {AType, AAgency, year, AServerKey});
+}
 
 void RegisterNumberingRoutines() {
     TVqServerRoutines::Register(

@@ -5,6 +5,7 @@ void InstallServerRoutines() {
         RegisterPasswordRoutines();
         RegisterLoginRoutines();
         RegisterNumberingRoutines();
+        RegisterImportRoutines();
         return true;
     }();
     Q_UNUSED(installed);

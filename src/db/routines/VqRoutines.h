@@ -2,6 +2,8 @@
 
 #include <QString>
 
+class TVqSQLDatabase;
+
 // Registers every server routine of the site with the routine registry (once per process).
 void InstallServerRoutines();
 
@@ -22,3 +24,10 @@ QString PasswordStrengthProblem(const QString& AUserName, const QString& APasswo
 void RegisterPasswordRoutines();
 void RegisterLoginRoutines();
 void RegisterNumberingRoutines();
+void RegisterImportRoutines();
+
+// Locks this year's counter of a number type for the agency and server until the transaction
+// ends (making the counter where the type is set up but the year has none yet), so that work
+// that looks for a row and draws a number only when there is none runs one at a time.
+void LockNumberCounter(TVqSQLDatabase& ADatabase, const QString& AType, const QString& AAgency,
+                       const QString& AServerKey);
