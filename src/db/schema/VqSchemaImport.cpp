@@ -59,7 +59,8 @@ const char* const StagedParameters[] = {"FKPropertyType",
 // that files feed, named like the parameter.
 TVqTableDecl stagingTable() {
     TVqTableDecl table{"PawnImportStaging",
-                       {NotNull(Key("UniqueKey")), DateTime("Created"), Text("MBINo", 15)},
+                       {NotNull(Key("UniqueKey")), DateTime("Created"), Text("MBINo", 15),
+                        Key("FKFormat"), Integer("StageSeq")},
                        {"UniqueKey"},
                        {Index("Created")}};
     for (const char* parameter : StagedParameters)
