@@ -235,6 +235,9 @@ void TdtmKDVRecImport::stageRecord(TVqDataSet& ASource, const TRegistration*& AC
         }
     }
     const QString format = ACurrent ? ACurrent->FKFormat : QString();
+    // Outside the record's own failure handling: a configuration that cannot be read ends the
+    // pass rather than listing every record.
+    const TFormatPlan& formatPlan = plan(format);
     bool savepoint = false;
     try {
         // The row carries its format, so that the second pass runs the procedures whose
@@ -245,7 +248,7 @@ void TdtmKDVRecImport::stageRecord(TVqDataSet& ASource, const TRegistration*& AC
         QStringList filled;
         for (const QString& name : BookkeepingColumns)
             filled.append(name.toUpper());
-        for (const auto& procedure : plan(format).Procedures) {
+        for (const auto& procedure : formatPlan.Procedures) {
             for (const auto& feed : procedure.Feeds) {
                 if (!feed.InputParam || feed.ImportFieldName.isEmpty())
                     continue;

@@ -499,20 +499,38 @@ TEST_F(ImportEngine, CancelStagesNothingAndStopsTheSecondPass) {
 
 TEST_F(ImportEngine, RecordsThatCannotBeStagedAreListed) {
     ConfigureFormats();
-    auto source =
-        Source({"ticket", "brand"}, {{"T1", "ACME"}, {"T2", QString(300, u'x')}, {"T3", "ACME"}});
+    // The server refuses a second record of the same ticket.
+    Site.Exec("CREATE UNIQUE INDEX ImpTestOneTicket ON PawnImportStaging (ControlNum)");
+    auto source = Source({"ticket", "brand"}, {{"T1", "ACME"},
+                                               {"T2", QString(300, u'x')},
+                                               {"T3", "ACME"},
+                                               {"T1", "ACME"},
+                                               {"T4", "ACME"}});
     ASSERT_TRUE(Engine->ProcessImportFile(*source));
-    EXPECT_EQ(Staged(), 2);
-    ASSERT_EQ(Errors.RecordCount(), 1);
-    Errors.First();
-    EXPECT_EQ(Errors.FieldByName("UniqueKey")->AsString().size(), 22);
-    EXPECT_EQ(Errors.FieldByName("Format")->AsString(), FormatA);
-    EXPECT_EQ(Errors.FieldByName("Category")->AsString(), "");
-    EXPECT_EQ(Errors.FieldByName("Value")->AsString(), "Record 2 of the file (shop T100)");
-    EXPECT_EQ(Errors.FieldByName("ErrorMessage")->AsString(),
-              "The record could not be staged: The value of brand has 300 characters; the "
-              "staging column Brand holds 255.");
+    EXPECT_EQ(Staged(), 3);
     EXPECT_TRUE(StagedValue("T2", "UniqueKey").isEmpty());
+    EXPECT_FALSE(StagedValue("T4", "UniqueKey").isEmpty());
+    ASSERT_EQ(Errors.RecordCount(), 2);
+    const struct {
+        const char* Value;
+        const char* Message;
+    } cases[] = {
+        {"Record 2 of the file (shop T100)",
+         "The record could not be staged: The value of brand has 300 characters; the staging "
+         "column Brand holds 255."},
+        {"Record 4 of the file (shop T100)", "The record could not be staged: "},
+    };
+    Errors.First();
+    for (const auto& c : cases) {
+        EXPECT_EQ(Errors.FieldByName("UniqueKey")->AsString().size(), 22) << c.Value;
+        EXPECT_EQ(Errors.FieldByName("Format")->AsString(), FormatA) << c.Value;
+        EXPECT_EQ(Errors.FieldByName("Category")->AsString(), "") << c.Value;
+        EXPECT_EQ(Errors.FieldByName("Value")->AsString(), c.Value);
+        const QString message = Errors.FieldByName("ErrorMessage")->AsString();
+        EXPECT_TRUE(message.startsWith(c.Message)) << message.toStdString();
+        EXPECT_GT(message.size(), 32) << c.Value;
+        Errors.Next();
+    }
 }
 
 TEST_F(ImportEngine, AFormatWithoutProceduresRemovesNothing) {
