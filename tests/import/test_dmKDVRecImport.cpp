@@ -10,6 +10,7 @@
 #include <QDateTime>
 #include <gtest/gtest.h>
 #include <ostream>
+#include <thread>
 
 // Defined with the special-processing tests of this program.
 void PrintTo(const QString& AText, std::ostream* AStream);
@@ -561,6 +562,36 @@ TEST_F(ImportEngine, ARowTakenElsewhereIsSkipped) {
     EXPECT_EQ(ErrorRows(), QStringList());
     EXPECT_EQ(CallValues("Ticket", "ControlNum"), QStringList({"T1"}));
     EXPECT_EQ(Staged(), 0);
+}
+
+TEST_F(ImportEngine, TwoWorkstationsRunEachRowOnce) {
+    ConfigureFormats();
+    QStringList controls;
+    for (int i = 1; i <= 20; ++i) {
+        controls.append(QString("C%1").arg(i, 2, 10, QChar(u'0')));
+        Stage({QString("ImpTestTwice%1").arg(i, 10, 10, QChar(u'0')),
+               "T100",
+               FormatA,
+               {{"ControlNum", controls.last()}},
+               i});
+    }
+    // The other workstation: its own engine, connections and thread.
+    QString otherFailure;
+    std::thread other([&] {
+        otherFailure = ErrorOf([&] {
+            TdtmKDVRecImport engine;
+            engine.xsFormatFK = FormatA;
+            engine.ProcessPendingImports();
+        });
+    });
+    Engine->ProcessPendingImports();
+    other.join();
+    EXPECT_EQ(otherFailure, "");
+    EXPECT_EQ(ErrorRows(), QStringList());
+    EXPECT_EQ(Staged(), 0);
+    QStringList ran = CallValues("Ticket", "ControlNum");
+    ran.sort();
+    EXPECT_EQ(ran, controls);
 }
 
 TEST_F(ImportEngine, ThePassKeepsTheConfigurationItStartedWith) {
