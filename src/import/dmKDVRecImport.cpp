@@ -412,7 +412,8 @@ void TdtmKDVRecImport::assignValue(TVqParam& AParam, const TFeed& AFeed, const Q
         if (translated) {
             AParam.SetValue(translate(AFeed, value, APlan, category));
         } else if (!AFeed.SpecialProcessing.isNull()) {
-            // The state code is checked with the value bound, never pasted into the statement.
+            // The state code is checked with the value bound, never pasted into the statement;
+            // a time-only value without a time is the file's fault like a bad date.
             if (auto processed =
                     ApplySpecialProcessing(dbCFG, AFeed.SpecialProcessing.toString(), value))
                 AParam.SetValue(*processed);

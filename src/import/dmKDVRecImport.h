@@ -26,7 +26,8 @@ public:
 
     // Stages every record of importData in one transaction. True when the source is empty or
     // was staged and committed; false when cancelled or ended by an import error (nothing of it
-    // staged then).
+    // staged then). A record that cannot be staged is listed in Errors and the others are
+    // staged.
     bool ProcessImportFile(TVqDataSet& importData);
     // Runs the procedures for each staged row, oldest first. Returns when all rows were handled
     // or the run was cancelled; other failures end the pass and reach the caller.
