@@ -443,8 +443,20 @@ QVariant TVqMSStoredProc::ParamValue(const QString& AName) const {
     return p ? p->Value() : QVariant();
 }
 
+void TVqMSStoredProc::OpenResultSet() {
+    FOpenLastResult = true;
+    try {
+        Open();
+    } catch (...) {
+        FOpenLastResult = false;
+        throw;
+    }
+    FOpenLastResult = false;
+}
+
 void TVqMSStoredProc::InternalOpen(QList<TVqColumnDef>& AColumns, QList<TVqRecord>& ARows) {
-    Run();
+    if (!FOpenLastResult)
+        Run();
     if (FResultSql.isEmpty())
         throw EDatabaseError(QStringLiteral("%1: The routine '%2' returns no result set")
                                  .arg(objectName(), FStoredProcName));

@@ -177,6 +177,10 @@ public:
     void Prepare();
     bool Prepared() const { return FRoutinePrepared; }
     void ExecProc();
+    // Whether the last run gave a result set, and opening that result without running the
+    // routine again (a second run would repeat its changes).
+    bool HasResultSet() const { return !FResultSql.isEmpty(); }
+    void OpenResultSet();
 
 protected:
     QString SelectSql() const override { return FResultSql; }
@@ -191,6 +195,7 @@ private:
     QString FStoredProcName;
     bool FRoutinePrepared = false;
     std::optional<TVqServerRoutine> FRoutine; // what Prepare found
+    bool FOpenLastResult = false;
     QString FResultSql;
     TVqParams FResultParams;
 };

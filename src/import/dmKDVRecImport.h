@@ -1,0 +1,137 @@
+#pragma once
+
+#include "VqConfigInfo.h"
+#include "VqMSAccess.h"
+#include "VqSQLDatabase.h"
+#include "VqVirtualTable.h"
+
+#include <QHash>
+#include <QObject>
+#include <functional>
+
+// The import engine: turns the records of a pawn-shop export file into pawn records by running
+// the stored procedures its import format configures. The first pass (ProcessImportFile) copies
+// the file's records into the staging table; the second (ProcessPendingImports) runs the
+// procedures for each staged row, one transaction per row, and removes the row when they all
+// succeeded. Faults a user can mend (EImportException) become rows of Errors; other failures
+// reach the caller.
+class TdtmKDVRecImport : public QObject {
+    Q_OBJECT
+public:
+    using TNotifyEvent = std::function<void(TdtmKDVRecImport& Sender)>;
+    using TRecordCountEvent = std::function<void(TdtmKDVRecImport& Sender, int Count)>;
+
+    explicit TdtmKDVRecImport(QObject* AParent = nullptr);
+    ~TdtmKDVRecImport() override;
+
+    // Stages every record of importData in one transaction. True when the source is empty or
+    // was staged and committed; false when cancelled or ended by an import error (nothing of it
+    // staged then). A record that cannot be staged is listed in Errors and the others are
+    // staged.
+    bool ProcessImportFile(TVqDataSet& importData);
+    // Runs the procedures for each staged row, oldest first. Returns when all rows were handled
+    // or the run was cancelled; other failures end the pass and reach the caller.
+    void ProcessPendingImports();
+
+    // The unattended processing interval of the format named AExportingDescription. Despite
+    // the name it is in seconds (the configured minutes times 60), which is what the
+    // unattended importer expects.
+    int GetMinutesBetweenRuns(const QString& AExportingDescription);
+
+    bool CancelProcessing() const { return fUserCancelledProcess; }
+    void SetCancelProcessing(bool AValue) { fUserCancelledProcess = AValue; }
+    const TNotifyEvent& OnProgress() const { return FOnProgress; }
+    void SetOnProgress(TNotifyEvent AValue) { FOnProgress = std::move(AValue); }
+    const TRecordCountEvent& OnRecordCount() const { return FOnRecordCount; }
+    void SetOnRecordCount(TRecordCountEvent AValue) { FOnRecordCount = std::move(AValue); }
+    // Where error rows go: a dataset with the text fields UniqueKey (22), Format (22), Category
+    // (50), Value (150) and ErrorMessage (200). None: errors are not listed.
+    TVqDataSet* Errors() const { return FErrors; }
+    void SetErrors(TVqDataSet* AValue) { FErrors = AValue; }
+    // Gives a closed in-memory table the fields of an error list.
+    static void DefineErrorFields(TVirtualTable& ATable);
+
+    QString xsMBINO;
+    QString xsFormatFK;
+
+    TVqConfigInfo VqConfigInfo;
+    TVqSQLDatabase dbCFG;
+    TVqMSStoredProc spImport;
+    // The staging rows, oldest first; read again by each second pass.
+    TVqMSQuery PendingImports;
+    TVqMSQuery PawnShops;
+    TVqMSQuery StoredProcs;
+    TVqMSQuery ParamMappings;
+    TVqMSQuery DataMappings;
+    TVqMSQuery LookupValue;
+    TVqMSQuery qryConfigInfo;
+
+private:
+    struct TRegistration {
+        QString MBINo;
+        QString FKFormat;
+        QString StoreId;
+        QString BusinessName;
+    };
+    // What feeds one procedure parameter.
+    struct TFeed {
+        bool InputParam = false;
+        QString ParamName;
+        QString ImportFieldName;
+        QVariant DefaultValue;
+        QString LocalVarName;
+        QVariant SpecialProcessing;
+        QString ParamDataType;
+    };
+    struct TProcedure {
+        QString SPName;
+        QList<TFeed> Feeds;
+    };
+    struct TTranslation {
+        QString ImportFieldName;
+        QString ImportCode;
+        QString Category;
+        QString ValueField;
+        QString DBTableName;
+        QString FKKDVCode;
+    };
+    // A format's procedures with their feeds, and its translations.
+    struct TFormatPlan {
+        QList<TProcedure> Procedures;
+        QList<TTranslation> Translations;
+    };
+    // One staged row: its columns by name, in table order.
+    struct TStagedRow {
+        QString UniqueKey;
+        QString MBINo;
+        QString FKFormat;
+        QList<QPair<QString, QVariant>> Columns;
+    };
+
+    void setUpDataSets();
+    void readRegistrations();
+    const TRegistration* registrationByMBINo(const QString& AMBINo) const;
+    const TRegistration* registrationByStoreId(const QString& AStoreId) const;
+    // The configuration of AFormat, read once per pass.
+    const TFormatPlan& plan(const QString& AFormat);
+    void stageRecord(TVqDataSet& ASource, const TRegistration*& ACurrent, int ARecordNo);
+    void processStagedRow(const TStagedRow& ARow, const QString& AFormat);
+    void fillParameters(const TProcedure& AProcedure, const TFormatPlan& APlan,
+                        const TStagedRow& ARow, const QString& AFormat);
+    void assignValue(TVqParam& AParam, const TFeed& AFeed, const QVariant& AValue,
+                     const TFormatPlan& APlan, const TStagedRow& ARow, const QString& AFormat);
+    QString translate(const TFeed& AFeed, const QString& AValue, const TFormatPlan& APlan,
+                      QString& ACategory);
+    void collectResults();
+    void appendError(const QString& AUniqueKey, const QString& AFormat, const QString& ACategory,
+                     const QString& AValue, const QString& AMessage);
+    void fireProgress();
+
+    QList<TRegistration> FRegistrations;
+    QHash<QString, TFormatPlan> FPlans;
+    QHash<QString, QString> FLocalVars;
+    TVqDataSet* FErrors = nullptr;
+    bool fUserCancelledProcess = false;
+    TNotifyEvent FOnProgress;
+    TRecordCountEvent FOnRecordCount;
+};
