@@ -314,7 +314,16 @@ TEST(Schema, UpgradeFromEachEarlierVersion) {
                              "(:k, :c, 'M1')",
                              {v[0], QDateTime(QDate(2026, 3, 1), QTime::fromString(v[1]))});
         }
-        ASSERT_TRUE(SiteShape(old) != wanted) << version;
+        // Version 7 adds rows only.
+        if (version < 6) {
+            ASSERT_TRUE(SiteShape(old) != wanted) << version;
+        }
+        // A site that has one of the import packages and code categories keeps them.
+        old.Db().ExecSQL("INSERT INTO ImpCfgFormat (UniqueKey, ExportingDescription, "
+                         "Application, FileFormat) VALUES ('OLDFORMAT', 'Leads Online', 'Pawn', "
+                         "'TXT')");
+        old.Db().ExecSQL("INSERT INTO ImpCfgCategory (Uniquekey, Category, DBTableName, "
+                         "ValueField) VALUES ('OLDRACE', 'RACE', 'cfgrace', 'race')");
         EXPECT_EQ(UpgradeSiteSchema(old.Db()), TVqSchema::Version() - version) << version;
         EXPECT_EQ(SiteSchemaVersion(old.Db()), TVqSchema::Version());
         const QMap<QString, QStringList> upgraded = SiteShape(old);
@@ -343,9 +352,39 @@ TEST(Schema, UpgradeFromEachEarlierVersion) {
         while (staged.next())
             numbered.append(staged.value(0).toString() + "|" + staged.value(1).toString() + "|" +
                             (staged.value(2).isNull() ? "null" : staged.value(2).toString()));
-        EXPECT_EQ(numbered,
-                  QStringList({"S2|1|null", "S3|2|null", "S4|3|null", "S1|4|null", "S5|5|null"}))
+        // A site of version 6 numbered them as they were staged.
+        EXPECT_EQ(
+            numbered,
+            version < 6
+                ? QStringList({"S2|1|null", "S3|2|null", "S4|3|null", "S1|4|null", "S5|5|null"})
+                : QStringList({"S1|1|null", "S3|2|null", "S2|3|null", "S4|4|null", "S5|5|null"}))
             << version;
+        // Version 7 gave it the missing packages and their configuration.
+        QSqlQuery formats = old.Db().RunSql(
+            "SELECT f.ExportingDescription, COUNT(DISTINCT e.Uniquekey), COUNT(DISTINCT "
+            "x.Uniquekey) FROM ImpCfgFormat f LEFT JOIN ImpCfgElement e ON e.FKFormat = "
+            "f.UniqueKey LEFT JOIN ImpCfgSpElementXref x ON x.fkFormat = f.UniqueKey GROUP BY "
+            "f.ExportingDescription ORDER BY f.ExportingDescription");
+        QStringList packages;
+        while (formats.next())
+            packages.append(QStringList{formats.value(0).toString(), formats.value(1).toString(),
+                                        formats.value(2).toString()}
+                                .join('|'));
+        EXPECT_EQ(packages,
+                  QStringList({"Leads Online|36|21", "Leads Online FL|37|21", "PawnMaster|34|21"}))
+            << version;
+        EXPECT_EQ(QueryScalar(old.Db(), "SELECT UniqueKey FROM ImpCfgFormat WHERE "
+                                        "ExportingDescription = 'Leads Online'")
+                      .toString(),
+                  "OLDFORMAT");
+        EXPECT_EQ(QueryScalar(old.Db(), "SELECT COUNT(*) FROM ImpCfgCategory WHERE Category = "
+                                        "'RACE'")
+                      .toInt(),
+                  1);
+        EXPECT_EQ(QueryScalar(old.Db(), "SELECT COUNT(*) FROM ImpCfgElement WHERE FkCategory = "
+                                        "'OLDRACE'")
+                      .toInt(),
+                  3);
     }
     // Only declared columns are added.
     EXPECT_THROW(TVqSchema::AddColumnStatements(*TVqSchema::Current().FindTable("MBI"),

@@ -1,5 +1,6 @@
 #include "SiteSeed.h"
 
+#include "VqImportSeed.h"
 #include "VqSQLDatabase.h"
 #include "VqUniqueID.h"
 
@@ -145,33 +146,6 @@ constexpr TSharedSetting SharedSettings[] = {
     {"Security", "PasswordExpiryDays", "90"},
 };
 
-// The software packages whose exports the interactive pawn import reads; the import window
-// gives the first and the last of them their fixed behaviour by name.
-struct TImportFormat {
-    const char* Description;
-    const char* FileFormat;
-};
-
-constexpr TImportFormat PawnImportFormats[] = {
-    {"Leads Online", "TXT"}, {"Leads Online FL", "TXT"}, {"PawnMaster", "DBF"}};
-
-// The kinds of coded file values and the table and column of their system codes.
-struct TImportCategory {
-    const char* Category;
-    const char* Table;
-    const char* ValueField;
-};
-
-constexpr TImportCategory ImportCategories[] = {
-    {"HAIRCOLOR", "cfghair", "code"},
-    {"EYECOLOR", "cfgeyes", "code"},
-    {"RACE", "cfgrace", "race"},
-    {"WARRANTTYPE", "ARREST.DBO.CFGARRTYPE", "ARRESTTYPE"},
-    {"WARRANTSTATUS", "CfgStatusTYPE", "code"},
-    {"PROPERTY", "CFG.DBO.CfgPropertyType", "UniqueKey"},
-    {"PAWNTRANSACTION", "CFG.DBO.CfgChoices", "LongDescr"},
-};
-
 void seedAgency(TVqSQLDatabase& ADatabase, const TSiteSeedOptions& AOptions) {
     ADatabase.ExecSQL(QStringLiteral("INSERT INTO CFGAGNCY (ORG_ABBREV, ORG, UNIQUEKEY, [PRIMARY], "
                                      "ServerKey) VALUES (:abbrev, :org, :key, 1, '')"),
@@ -252,21 +226,6 @@ void seedAdministrator(TVqSQLDatabase& ADatabase, const TSiteSeedOptions& AOptio
                            NewUniqueKey()});
 }
 
-void seedImportConfiguration(TVqSQLDatabase& ADatabase) {
-    for (const TImportFormat& format : PawnImportFormats)
-        ADatabase.ExecSQL(
-            QStringLiteral("INSERT INTO ImpCfgFormat (UniqueKey, ExportingDescription, "
-                           "Application, FileFormat) VALUES (:k, :d, 'Pawn', :f)"),
-            {NewUniqueKey(), QString::fromLatin1(format.Description),
-             QString::fromLatin1(format.FileFormat)});
-    for (const TImportCategory& category : ImportCategories)
-        ADatabase.ExecSQL(QStringLiteral("INSERT INTO ImpCfgCategory (Uniquekey, Category, "
-                                         "DBTableName, ValueField) VALUES (:k, :c, :t, :v)"),
-                          {NewUniqueKey(), QString::fromLatin1(category.Category),
-                           QString::fromLatin1(category.Table),
-                           QString::fromLatin1(category.ValueField)});
-}
-
 void seedSharedSettings(TVqSQLDatabase& ADatabase) {
     for (const TSharedSetting& setting : SharedSettings)
         ADatabase.ExecSQL(QStringLiteral("INSERT INTO SHAREDINI (VariableGroup, VariableId, "
@@ -292,6 +251,6 @@ void SeedSite(TVqSQLDatabase& ADatabase, const TSiteSeedOptions& AOptions) {
     seedAccessCatalogue(ADatabase);
     seedAdministrator(ADatabase, AOptions);
     seedSharedSettings(ADatabase);
-    seedImportConfiguration(ADatabase);
+    SeedPawnImportConfiguration(ADatabase);
     t.Commit();
 }

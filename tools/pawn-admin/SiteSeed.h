@@ -22,5 +22,6 @@ public:
 // Fills a new, empty site (schema already created) in one transaction with what every site
 // needs before anybody can sign in and enter a ticket: the primary agency and its ticket
 // counter, the choice lists, property types, code lists, the access-level catalogue, the ADMIN
-// user with full access, and the shared settings. Nothing is written when any part fails.
+// user with full access, the shared settings and the pawn import configuration. Nothing is
+// written when any part fails.
 void SeedSite(TVqSQLDatabase& ADatabase, const TSiteSeedOptions& AOptions);

@@ -220,7 +220,7 @@ const TVqSchema& TVqSchema::Current() {
 }
 
 int TVqSchema::Version() {
-    return 6;
+    return 7;
 }
 
 const TVqTableDecl* TVqSchema::FindTable(const QString& AName) const {

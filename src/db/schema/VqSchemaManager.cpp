@@ -1,6 +1,7 @@
 #include "VqSchemaManager.h"
 
 #include "VqErrors.h"
+#include "VqImportSeed.h"
 #include "VqSQLDatabase.h"
 #include "VqSchema.h"
 #include "VqUniqueID.h"
@@ -105,6 +106,10 @@ const QList<TVqMigration>& SchemaMigrations() {
          QStringLiteral("Staged import rows keep their format and a number in the order they "
                         "were staged"),
          numberStagedRows},
+        {7,
+         QStringLiteral("Sites get the import configuration of the Leads Online and PawnMaster "
+                        "packages where they lack it"),
+         SeedPawnImportConfiguration},
     };
     return steps;
 }
