@@ -3,13 +3,15 @@
 #include "VqSQLDatabase.h"
 #include "VqUniqueID.h"
 
+#include <QHash>
 #include <QSqlQuery>
 #include <utility>
 
 namespace {
 using TColumnValues = QList<std::pair<QString, QVariant>>;
 
-// The packages in the order of their columns below.
+// The packages in the order of their columns below. The import window gives them their fixed
+// behaviour by these names.
 enum TPackage { LeadsOnline, LeadsOnlineFL, PawnMaster, PackageCount };
 
 struct TFormatSeed {
