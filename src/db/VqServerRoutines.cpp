@@ -15,14 +15,22 @@ QHash<QString, TVqServerRoutine>& routines() {
     return map;
 }
 
-QString routineKey(const QString& AName) {
+// The name without a ";1" style suffix.
+QString unnumberedName(const QString& AName) {
     QString name = AName.trimmed();
     const int semicolon = name.indexOf(QLatin1Char(';'));
     if (semicolon >= 0)
         name.truncate(semicolon);
-    // Database-qualified names (EMPMAST.dbo.vqsp_Login) name the same routine.
-    const int dot = name.lastIndexOf(QLatin1Char('.'));
-    return name.mid(dot + 1).toLower();
+    return name;
+}
+
+// The last part of a database-qualified name (EMPMAST.dbo.vqsp_Login names vqsp_Login).
+QString lastNamePart(const QString& AName) {
+    return AName.mid(AName.lastIndexOf(QLatin1Char('.')) + 1);
+}
+
+QString routineKey(const QString& AName) {
+    return lastNamePart(unnumberedName(AName)).toLower();
 }
 } // namespace
 
@@ -104,12 +112,9 @@ void callDatabaseFunction(const QString& AFunction, TVqRoutineCall& ACall) {
 
 std::optional<TVqServerRoutine> TVqServerRoutines::DatabaseFunction(TVqSQLDatabase& ADatabase,
                                                                     const QString& AName) {
-    QString name = AName.trimmed();
-    const int semicolon = name.indexOf(QLatin1Char(';'));
-    if (semicolon >= 0)
-        name.truncate(semicolon);
+    QString name = unnumberedName(AName);
     CheckSqlName(name);
-    name = name.mid(name.lastIndexOf(QLatin1Char('.')) + 1);
+    name = lastNamePart(name);
     if (name.startsWith(QLatin1Char('[')))
         name = name.mid(1, name.size() - 2);
     // The function name goes into the statement's text: a plain identifier only.

@@ -178,7 +178,8 @@ const TdtmKDVRecImport::TFormatPlan& TdtmKDVRecImport::plan(const QString& AForm
                 {field("InputParam")->AsInteger() != 0, field("ParamName")->AsString(),
                  field("ImportFieldName")->AsString(), field("DefaultValue")->Value(),
                  field("LocalVarName")->AsString(), field("SpecialProcessing")->Value(),
-                 field("ParamDataType")->AsString()});
+                 field("ParamDataType")->AsString(),
+                 stagingColumn(bareParamName(field("ParamName")->AsString()))});
         result.Procedures.append(procedure);
     }
     DataMappings.Close();
@@ -252,7 +253,7 @@ void TdtmKDVRecImport::stageRecord(TVqDataSet& ASource, const TRegistration*& AC
             for (const auto& feed : procedure.Feeds) {
                 if (!feed.InputParam || feed.ImportFieldName.isEmpty())
                     continue;
-                const TVqColumnDecl* column = stagingColumn(bareParamName(feed.ParamName));
+                const TVqColumnDecl* column = feed.StagingColumn;
                 const TVqField* source = ASource.FindField(feed.ImportFieldName);
                 // The first feed to reach a column fills it.
                 if (!column || !source || filled.contains(column->Name.toUpper()))

@@ -9,6 +9,8 @@
 #include <QObject>
 #include <functional>
 
+struct TVqColumnDecl;
+
 // The import engine: turns the records of a pawn-shop export file into pawn records by running
 // the stored procedures its import format configures. The first pass (ProcessImportFile) copies
 // the file's records into the staging table; the second (ProcessPendingImports) runs the
@@ -82,6 +84,9 @@ private:
         QString LocalVarName;
         QVariant SpecialProcessing;
         QString ParamDataType;
+        // The staging column of the parameter, if the table has one; found once per format,
+        // as staging looks it up for every record.
+        const TVqColumnDecl* StagingColumn = nullptr;
     };
     struct TProcedure {
         QString SPName;
