@@ -228,6 +228,7 @@ void TVqPgQuery::Run(const QVariantList& AValues, QList<TVqColumnDef>& AColumns,
     if (!Succeeded(result))
         RaiseError(conn);
     const PGresult* res = result.get();
+    SetRowsAffected(QByteArray(PQcmdTuples(result.get())).toLongLong());
     const int n = PQnfields(res);
     QList<QMetaType::Type> types;
     types.reserve(n);

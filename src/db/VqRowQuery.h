@@ -21,8 +21,12 @@ public:
     // read (fixed-width text and memos keep theirs); off unless set.
     bool TrimVarChar() const { return FTrimVarChar; }
     void SetTrimVarChar(bool AValue) { FTrimVarChar = AValue; }
+    // The rows the last run inserted, changed or deleted; for a query, the rows it read.
+    qint64 RowsAffected() const { return FRowsAffected; }
 
 protected:
+    void SetRowsAffected(qint64 AValue) { FRowsAffected = AValue; }
+
     // AText without its trailing blanks; the same view when it has none.
     static QByteArrayView WithoutTrailingBlanks(QByteArrayView AText) {
         qsizetype size = AText.size();
@@ -33,4 +37,5 @@ protected:
 
 private:
     bool FTrimVarChar = false;
+    qint64 FRowsAffected = 0;
 };

@@ -3,6 +3,7 @@
 #include "VqErrors.h"
 #include "VqMSAccess.h"
 #include "VqRecordLock.h"
+#include "VqRowQuery.h"
 #include "VqSchema.h"
 #include "VqSqlStatement.h"
 
@@ -18,6 +19,7 @@
 #include <QThread>
 #include <QTimer>
 #include <atomic>
+#include <unordered_map>
 
 // One server session and the connections of its thread that use it.
 struct TVqSession {
@@ -30,6 +32,21 @@ struct TVqSession {
     TVqSQLDatabase* Exclusive = nullptr;
     // Table columns, read once per session.
     QHash<QString, QSqlRecord> TableRecords;
+    // Statements of RunPrepared, compiled once per session and text.
+    struct TKeptStatement {
+        TVqSqlText Text;
+        std::unique_ptr<TVqRowQuery> Query;
+    };
+    struct TTextHash {
+        size_t operator()(const QString& AText) const { return qHash(AText); }
+    };
+    std::unordered_map<QString, TKeptStatement, TTextHash> Kept;
+
+    // Tables may have changed: their columns and the plans of kept statements are stale.
+    void SchemaChanged() {
+        TableRecords.clear();
+        Kept.clear();
+    }
 };
 
 namespace {
@@ -71,7 +88,8 @@ bool usable(const TVqSession& ASession) {
 
 void closeSession(const std::shared_ptr<TVqSession>& ASession) {
     pool().Sessions.removeOne(ASession);
-    ASession->TableRecords.clear();
+    // Kept statements end on the server while the session is still open.
+    ASession->SchemaChanged();
     ASession->Db.close();
     ASession->Db = QSqlDatabase();
     QSqlDatabase::removeDatabase(ASession->ConnectionName);
@@ -229,8 +247,10 @@ void TVqSQLDatabase::RaiseConnectError(const TVqConnectionParams& AParams,
 
 QString TVqSQLDatabase::SessionKey() const {
     // The lock timeout is a setting of the session, so connections that differ in it cannot
-    // share one.
-    return QString::number(FOptions.DefaultLockTimeout) + u'|' + FConnectString;
+    // share one. A connection with a session of its own has a key no other has; its session
+    // closes with it.
+    const QString key = QString::number(FOptions.DefaultLockTimeout) + u'|' + FConnectString;
+    return FOptions.OwnSession ? QString::number(quintptr(this), 16) + u'|' + key : key;
 }
 
 void TVqSQLDatabase::Connect() {
@@ -449,7 +469,7 @@ void TVqSQLDatabase::ExecNative(const QString& ASql) {
     if (!q.exec(ASql))
         throw EDatabaseError(SqlErrorText(q.lastError()));
     // Statements run this way change tables; their columns are read again when asked for.
-    FSession->TableRecords.clear();
+    FSession->SchemaChanged();
 }
 
 QSqlQuery TVqSQLDatabase::RunSql(const QString& ASql, const QVariantList& AValues) {
@@ -459,8 +479,30 @@ QSqlQuery TVqSQLDatabase::RunSql(const QString& ASql, const QVariantList& AValue
     static const QRegularExpression ddl(QStringLiteral("^\\s*(ALTER|CREATE|DROP)\\b"),
                                         QRegularExpression::CaseInsensitiveOption);
     if (ddl.match(ASql).hasMatch() && FSession)
-        FSession->TableRecords.clear();
+        FSession->SchemaChanged();
     return q;
+}
+
+TVqRows TVqSQLDatabase::RunPrepared(const QString& ASql, const QVariantList& AValues) {
+    EnsureConnected();
+    // Text made at run time (a look-up per configured table) could otherwise grow the store
+    // without end; starting afresh now and then costs a few compilations.
+    constexpr size_t MaxKept = 256;
+    auto& kept = FSession->Kept;
+    auto statement = kept.find(ASql);
+    if (statement == kept.end()) {
+        if (kept.size() >= MaxKept)
+            kept.clear();
+        TVqSession::TKeptStatement made{PrepareSqlText(Dialect(), ASql),
+                                        Traits().MakeRowQuery(FSession->Db)};
+        made.Query->Prepare(made.Text.Sql);
+        statement = kept.emplace(ASql, std::move(made)).first;
+    }
+    TVqRows result;
+    QList<TVqColumnDef> columns;
+    statement->second.Query->Run(AValues, columns, result.Rows);
+    result.RowsAffected = statement->second.Query->RowsAffected();
+    return result;
 }
 
 QSqlRecord TVqSQLDatabase::TableRecord(const QString& ATableName) {

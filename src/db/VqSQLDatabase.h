@@ -21,6 +21,16 @@ struct TVqSQLDatabaseOptions {
     int DefaultLockTimeout = -1;
     // SQLite only: create the database file when it is missing (site creation), instead of failing.
     bool CreateIfMissing = false;
+    // Keeps a session to itself instead of sharing one: for work that runs transaction after
+    // transaction (an import), which on a shared session would open a session for each.
+    bool OwnSession = false;
+};
+
+// The outcome of RunPrepared: the rows read, each its values in column order, and the rows the
+// statement inserted, changed or deleted (for a query, the rows read).
+struct TVqRows {
+    QList<QList<QVariant>> Rows;
+    qint64 RowsAffected = 0;
 };
 
 // The parts of a "name=value;name=value" connection string this program understands.
@@ -101,6 +111,10 @@ public:
     // Runs canonical SQL with values bound to its placeholders in order and returns the
     // executed query, positioned before its first row.
     QSqlQuery RunSql(const QString& ASql, const QVariantList& AValues = {});
+    // As RunSql, on a statement the session keeps compiled for the next run of the same text,
+    // and reading every row at once: for statements run over and over (the import's
+    // routines), which then cost the server one round trip each.
+    TVqRows RunPrepared(const QString& ASql, const QVariantList& AValues = {});
 
     // The columns of a table (cached per connection); empty when the table does not exist.
     QSqlRecord TableRecord(const QString& ATableName);

@@ -149,6 +149,7 @@ void TVqSqliteQuery::Run(const QVariantList& AValues, QList<TVqColumnDef>& AColu
             }
     }
     const bool failed = rc != SQLITE_DONE;
+    SetRowsAffected(sqlite3_stmt_readonly(FStmt) ? ARows.size() : sqlite3_changes(FHandle));
     // Reset at once, so the statement holds no read lock on the database between opens.
     sqlite3_reset(FStmt);
     if (failed)

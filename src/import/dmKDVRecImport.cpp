@@ -1,6 +1,7 @@
 #include "dmKDVRecImport.h"
 
 #include "ImportErrors.h"
+#include "VqBulkInsert.h"
 #include "VqSchema.h"
 #include "VqUniqueID.h"
 #include "utImportValues.h"
@@ -11,6 +12,8 @@
 
 namespace {
 const QString StagingTable = QStringLiteral("PawnImportStaging");
+// Staged rows written at once: enough to write fast, few enough to hold.
+constexpr int StagingBatchRows = 1000;
 // Columns the engine fills itself; no file column feeds them.
 const QStringList BookkeepingColumns = {QStringLiteral("UniqueKey"), QStringLiteral("Created"),
                                         QStringLiteral("MBINo"), QStringLiteral("FKFormat"),
@@ -35,16 +38,13 @@ const TVqColumnDecl* stagingColumn(const QString& AName) {
             return &column;
     return nullptr;
 }
-
-QString messageOf(const std::exception& AError) {
-    if (const auto* error = dynamic_cast<const EVqError*>(&AError))
-        return error->Message();
-    return QString::fromUtf8(AError.what());
-}
 } // namespace
 
 TdtmKDVRecImport::TdtmKDVRecImport(QObject* AParent) : QObject(AParent) {
     setObjectName(QStringLiteral("dtmKDVRecImport"));
+    // A transaction per staged row: on a session shared with the program's other connections
+    // each would need a session of its own.
+    dbCFG.Options().OwnSession = true;
     BindConnection(dbCFG, "dbCFG", "CFG", VqConfigInfo);
     setUpDataSets();
     PendingImports.Open();
@@ -207,6 +207,8 @@ bool TdtmKDVRecImport::ProcessImportFile(TVqDataSet& importData) {
     if (!current && !FRegistrations.isEmpty())
         current = &FRegistrations.first();
     importData.First();
+    FStaging.clear();
+    auto unwritten = qScopeGuard([this] { FStaging.clear(); });
     try {
         TVqTransaction transaction(dbCFG);
         if (FOnRecordCount)
@@ -217,6 +219,7 @@ bool TdtmKDVRecImport::ProcessImportFile(TVqDataSet& importData) {
                 return false;
             stageRecord(importData, current, recordNo);
         }
+        flushStaging();
         transaction.Commit();
     } catch (const EImportException&) {
         return false;
@@ -227,73 +230,99 @@ bool TdtmKDVRecImport::ProcessImportFile(TVqDataSet& importData) {
 
 void TdtmKDVRecImport::stageRecord(TVqDataSet& ASource, const TRegistration*& ACurrent,
                                    int ARecordNo) {
-    const QString key = NewUniqueKey();
-    QString mbiNo = xsMBINO;
+    TStagedRecord record;
+    record.RecordNo = ARecordNo;
+    record.Key = NewUniqueKey();
+    record.MBINo = xsMBINO;
     if (const TVqField* storeField = ASource.FindField(QStringLiteral("store_id"))) {
         if (const TRegistration* store = registrationByStoreId(storeField->AsString())) {
             ACurrent = store;
-            mbiNo = store->MBINo;
+            record.MBINo = store->MBINo;
         }
     }
-    const QString format = ACurrent ? ACurrent->FKFormat : QString();
+    record.Format = ACurrent ? ACurrent->FKFormat : QString();
     // Outside the record's own failure handling: a configuration that cannot be read ends the
     // pass rather than listing every record.
-    const TFormatPlan& formatPlan = plan(format);
-    bool savepoint = false;
-    try {
-        // The row carries its format, so that the second pass runs the procedures whose
-        // columns were chosen here, whichever format that pass is started for.
-        QStringList columns = BookkeepingColumns.mid(0, 4);
-        QVariantList values = {key, QDateTime::currentDateTime(), mbiNo,
-                               format.isEmpty() ? QVariant() : QVariant(format)};
-        QStringList filled;
-        for (const QString& name : BookkeepingColumns)
-            filled.append(name.toUpper());
-        for (const auto& procedure : formatPlan.Procedures) {
-            for (const auto& feed : procedure.Feeds) {
-                if (!feed.InputParam || feed.ImportFieldName.isEmpty())
-                    continue;
-                const TVqColumnDecl* column = feed.StagingColumn;
-                const TVqField* source = ASource.FindField(feed.ImportFieldName);
-                // The first feed to reach a column fills it.
-                if (!column || !source || filled.contains(column->Name.toUpper()))
-                    continue;
-                const QString value = source->AsString();
-                if (column->Size > 0 && value.size() > column->Size)
-                    throw EImportException(QStringLiteral("The value of %1 has %2 characters; "
-                                                          "the staging column %3 holds %4.")
-                                               .arg(feed.ImportFieldName)
-                                               .arg(value.size())
-                                               .arg(column->Name)
-                                               .arg(column->Size));
-                columns.append(column->Name);
-                values.append(value);
-                filled.append(column->Name.toUpper());
-            }
+    const TFormatPlan& formatPlan = plan(record.Format);
+    // The row carries its format, so that the second pass runs the procedures whose columns
+    // were chosen here, whichever format that pass is started for.
+    record.Columns = BookkeepingColumns.mid(0, 4);
+    record.Values = {record.Key, QDateTime::currentDateTime(), record.MBINo,
+                     record.Format.isEmpty() ? QVariant() : QVariant(record.Format)};
+    QStringList filled;
+    for (const QString& name : BookkeepingColumns)
+        filled.append(name.toUpper());
+    for (const auto& procedure : formatPlan.Procedures) {
+        for (const auto& feed : procedure.Feeds) {
+            if (!feed.InputParam || feed.ImportFieldName.isEmpty())
+                continue;
+            const TVqColumnDecl* column = feed.StagingColumn;
+            const TVqField* source = ASource.FindField(feed.ImportFieldName);
+            // The first feed to reach a column fills it.
+            if (!column || !source || filled.contains(column->Name.toUpper()))
+                continue;
+            const QString value = source->AsString();
+            if (column->Size > 0 && value.size() > column->Size)
+                return notStaged(record, QStringLiteral("The value of %1 has %2 characters; the "
+                                                        "staging column %3 holds %4.")
+                                             .arg(feed.ImportFieldName)
+                                             .arg(value.size())
+                                             .arg(column->Name)
+                                             .arg(column->Size));
+            record.Columns.append(column->Name);
+            record.Values.append(value);
+            filled.append(column->Name.toUpper());
         }
-        // A record that cannot be written must not end the file's transaction (the server
-        // abandons a transaction after a failed statement unless it has a savepoint).
-        dbCFG.ExecNative(QStringLiteral("SAVEPOINT StageRecord"));
-        savepoint = true;
-        QStringList placeholders;
-        for (int i = 0; i < columns.size(); ++i)
-            placeholders.append(QStringLiteral(":v%1").arg(i));
-        dbCFG.ExecSQL(
-            QStringLiteral("INSERT INTO RMS.dbo.PawnImportStaging (%1) VALUES (%2)")
-                .arg(columns.join(QStringLiteral(", ")), placeholders.join(QStringLiteral(", "))),
-            values);
-        dbCFG.ExecNative(QStringLiteral("RELEASE SAVEPOINT StageRecord"));
-    } catch (const std::exception& e) {
-        // A record that cannot be staged is listed, never dropped unseen; the rest of the file
-        // is still staged.
-        if (savepoint) {
-            dbCFG.ExecNative(QStringLiteral("ROLLBACK TO SAVEPOINT StageRecord"));
-            dbCFG.ExecNative(QStringLiteral("RELEASE SAVEPOINT StageRecord"));
-        }
-        appendError(key, format, QString(),
-                    QStringLiteral("Record %1 of the file (shop %2)").arg(ARecordNo).arg(mbiNo),
-                    QStringLiteral("The record could not be staged: ") + messageOf(e));
     }
+    if (!FStaging.isEmpty() && FStaging.first().Columns != record.Columns)
+        flushStaging();
+    FStaging.append(std::move(record));
+    if (FStaging.size() >= StagingBatchRows)
+        flushStaging();
+}
+
+// Rows are written in batches, the engine's fastest way. A batch the database refuses is
+// written again a row at a time, so that only the records at fault are listed.
+void TdtmKDVRecImport::flushStaging() {
+    if (FStaging.isEmpty())
+        return;
+    const QList<TStagedRecord> batch = std::exchange(FStaging, {});
+    QString reason;
+    if (writeStaged(batch, reason))
+        return;
+    if (batch.size() == 1)
+        return notStaged(batch.first(), reason);
+    for (const TStagedRecord& record : batch)
+        if (!writeStaged({record}, reason))
+            notStaged(record, reason);
+}
+
+bool TdtmKDVRecImport::writeStaged(const QList<TStagedRecord>& ARecords, QString& AReason) {
+    // A failed statement must not end the file's transaction (the server abandons a
+    // transaction after a failed statement unless it has a savepoint).
+    dbCFG.RunPrepared(QStringLiteral("SAVEPOINT StageRecords"));
+    try {
+        TVqBulkInsert insert(dbCFG, StagingTable, ARecords.first().Columns);
+        for (const TStagedRecord& record : ARecords)
+            insert.Add(record.Values);
+        insert.Flush();
+        dbCFG.RunPrepared(QStringLiteral("RELEASE SAVEPOINT StageRecords"));
+        return true;
+    } catch (const EVqError& e) {
+        AReason = e.Message();
+    }
+    dbCFG.RunPrepared(QStringLiteral("ROLLBACK TO SAVEPOINT StageRecords"));
+    dbCFG.RunPrepared(QStringLiteral("RELEASE SAVEPOINT StageRecords"));
+    return false;
+}
+
+// A record that cannot be staged is listed, never dropped unseen; the rest of the file is
+// still staged.
+void TdtmKDVRecImport::notStaged(const TStagedRecord& ARecord, const QString& AReason) {
+    appendError(
+        ARecord.Key, ARecord.Format, QString(),
+        QStringLiteral("Record %1 of the file (shop %2)").arg(ARecord.RecordNo).arg(ARecord.MBINo),
+        QStringLiteral("The record could not be staged: ") + AReason);
 }
 
 // --- Second pass -----------------------------------------------------------------------------
@@ -326,11 +355,10 @@ void TdtmKDVRecImport::ProcessPendingImports() {
         // The row is claimed by removing it: of two workstations processing the same rows
         // only one removes it, the other waits for that one's transaction and then finds it
         // gone. A failure rolls the removal back, so the row stays staged.
-        QSqlQuery claim =
-            dbCFG.RunSql(QStringLiteral("DELETE FROM RMS.dbo.PawnImportStaging WHERE UniqueKey = "
-                                        ":UniqueKey"),
-                         {row.UniqueKey});
-        if (claim.numRowsAffected() != 1)
+        const TVqRows claim = dbCFG.RunPrepared(
+            QStringLiteral("DELETE FROM RMS.dbo.PawnImportStaging WHERE UniqueKey = :UniqueKey"),
+            {row.UniqueKey});
+        if (claim.RowsAffected != 1)
             continue;
         try {
             processStagedRow(row, format);

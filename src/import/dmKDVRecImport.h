@@ -105,6 +105,15 @@ private:
         QList<TProcedure> Procedures;
         QList<TTranslation> Translations;
     };
+    // A record of the file on its way to the staging table, and where it came from.
+    struct TStagedRecord {
+        int RecordNo = 0;
+        QString Key;
+        QString MBINo;
+        QString Format;
+        QStringList Columns;
+        QVariantList Values;
+    };
     // One staged row: its columns by name, in table order.
     struct TStagedRow {
         QString UniqueKey;
@@ -120,6 +129,11 @@ private:
     // The configuration of AFormat, read once per pass.
     const TFormatPlan& plan(const QString& AFormat);
     void stageRecord(TVqDataSet& ASource, const TRegistration*& ACurrent, int ARecordNo);
+    void flushStaging();
+    // Writes the records (all of the same columns) or, when the database refuses them, none;
+    // AReason then says why.
+    bool writeStaged(const QList<TStagedRecord>& ARecords, QString& AReason);
+    void notStaged(const TStagedRecord& ARecord, const QString& AReason);
     void processStagedRow(const TStagedRow& ARow, const QString& AFormat);
     void fillParameters(const TProcedure& AProcedure, const TFormatPlan& APlan,
                         const TStagedRow& ARow, const QString& AFormat);
@@ -134,6 +148,8 @@ private:
 
     QList<TRegistration> FRegistrations;
     QHash<QString, TFormatPlan> FPlans;
+    // Records of the file not yet written to the staging table.
+    QList<TStagedRecord> FStaging;
     QHash<QString, QString> FLocalVars;
     TVqDataSet* FErrors = nullptr;
     bool fUserCancelledProcess = false;

@@ -206,6 +206,12 @@ const struct {
     int Version;
     std::function<void(TTestSite&)> Undo;
 } UndoneSteps[] = {
+    {8,
+     [](TTestSite& ASite) {
+         // No indexes for an import's look-ups.
+         ASite.Exec("DROP INDEX ix_pawn_frm_borskbid_controlno_transdate");
+         ASite.Exec("DROP INDEX ix_mni_lname_fname");
+     }},
     {6,
      [](TTestSite& ASite) {
          // Staged rows without format and number, ordered by an index of Created alone.
@@ -277,8 +283,12 @@ const struct {
      }},
     {2,
      [](TTestSite& ASite) {
-         // Ticket search indexes without the ticket list's sort keys.
+         // Ticket search indexes without the ticket list's sort keys, and without the index
+         // that version 8 added.
          TVqTableDecl tickets = *TVqSchema::Current().FindTable("PAWN_FRM");
+         tickets.Indexes.removeIf([](const TVqIndexDecl& AIndex) {
+             return AIndex.Columns == QStringList{"BORSKBID", "CONTROLNO", "TRANSDATE"};
+         });
          for (TVqIndexDecl& index : tickets.Indexes)
              index.Covering.clear();
          for (const QString& statement :
@@ -314,10 +324,7 @@ TEST(Schema, UpgradeFromEachEarlierVersion) {
                              "(:k, :c, 'M1')",
                              {v[0], QDateTime(QDate(2026, 3, 1), QTime::fromString(v[1]))});
         }
-        // Version 7 adds rows only.
-        if (version < 6) {
-            ASSERT_TRUE(SiteShape(old) != wanted) << version;
-        }
+        ASSERT_TRUE(SiteShape(old) != wanted) << version;
         // A site that has one of the import packages and code categories keeps them.
         old.Db().ExecSQL("INSERT INTO ImpCfgFormat (UniqueKey, ExportingDescription, "
                          "Application, FileFormat) VALUES ('OLDFORMAT', 'Leads Online', 'Pawn', "
@@ -360,6 +367,8 @@ TEST(Schema, UpgradeFromEachEarlierVersion) {
                 : QStringList({"S1|1|null", "S3|2|null", "S2|3|null", "S4|4|null", "S5|5|null"}))
             << version;
         // Version 7 gave it the missing packages and their configuration.
+        if (version >= 7)
+            continue;
         QSqlQuery formats = old.Db().RunSql(
             "SELECT f.ExportingDescription, COUNT(DISTINCT e.Uniquekey), COUNT(DISTINCT "
             "x.Uniquekey) FROM ImpCfgFormat f LEFT JOIN ImpCfgElement e ON e.FKFormat = "

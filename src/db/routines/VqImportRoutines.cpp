@@ -11,7 +11,6 @@
 #include "VqUniqueID.h"
 
 #include <QDateTime>
-#include <QSqlQuery>
 #include <optional>
 
 namespace {
@@ -66,37 +65,45 @@ public:
         FCall.Params.ParamByName(QLatin1String(AName)).SetValue(AValue);
     }
 
-    // The agency whose counters number the new rows: the one given, or the primary agency.
+    // The agency whose counters number the new rows: the one given, which must exist, or the
+    // primary agency.
     QString Agency() const {
         const QString given = Text("Agency").toUpper();
-        if (!given.isEmpty())
+        if (!given.isEmpty()) {
+            if (Db().RunPrepared(QStringLiteral("SELECT 1 FROM CFGAGNCY WHERE ORG_ABBREV = :a"),
+                                 {given})
+                    .Rows.isEmpty())
+                Fail(QStringLiteral("Agency '%1' does not exist in table CfgAgncy.").arg(given));
             return given;
-        QSqlQuery q = Db().RunSql(QStringLiteral(
+        }
+        const TVqRows found = Db().RunPrepared(QStringLiteral(
             "SELECT ORG_ABBREV FROM CFGAGNCY WHERE [PRIMARY] = 1 ORDER BY ORG_ABBREV"));
-        const QString primary = q.next() ? q.value(0).toString().trimmed() : QString();
+        const QString primary =
+            found.Rows.isEmpty() ? QString() : found.Rows[0][0].toString().trimmed();
         if (primary.isEmpty())
             Fail(QStringLiteral("the site has no primary agency to number records."));
         return primary;
     }
 
-    // A number from the site's numbering routine; any refusal fails the call.
-    QString DrawNumber(const QString& AType, const QString& AAgency) const {
-        const TVqServerRoutine* numbering =
-            TVqServerRoutines::Find(QStringLiteral("vqsp_GetNextNumber"));
-        TVqParams params;
-        for (const TVqParam& p : numbering->Params)
-            params.Add(p);
-        params.ParamByName(QStringLiteral("NumberType")).SetValue(AType);
-        params.ParamByName(QStringLiteral("Agency")).SetValue(AAgency);
-        params.ParamByName(QStringLiteral("ServerKey")).SetValue(Text("ServerKey"));
-        TVqRoutineCall call{Db(), params, QString(), QVariantList()};
-        numbering->Body(call);
-        const QString number =
-            params.ParamByName(QStringLiteral("NextNumber")).AsString().trimmed();
-        if (params.ParamByName(QStringLiteral("RETURN_VALUE")).AsInteger() != 0 ||
-            number.isEmpty() || number == u"ERRORERRORERROR")
-            Fail(QStringLiteral("no %1 number could be drawn: %2").arg(AType, number));
-        return number;
+    // This year's counter of a number type for AAgency on the given server installation.
+    TVqNumberCounter Counter(const QString& AType, const QString& AAgency) const {
+        TVqNumberCounter counter;
+        counter.Type = AType;
+        counter.Agency = AAgency;
+        counter.ServerKey = Text("ServerKey");
+        return counter;
+    }
+
+    // A number from the counter that LockNumberCounter locked (ALocked: it found one); any
+    // refusal fails the call, with the numbering routine's reason.
+    QString DrawNumber(const TVqNumberCounter& ACounter, bool ALocked) const {
+        const std::optional<QString> number =
+            ALocked ? DrawCounterNumber(Db(), ACounter) : std::nullopt;
+        if (!number)
+            Fail(QStringLiteral("no %1 number could be drawn: %2")
+                     .arg(ACounter.Type,
+                          ALocked ? NumbersUsedUpText(ACounter) : NumberTypeMissingText(ACounter)));
+        return *number;
     }
 
     [[noreturn]] void Fail(const QString& AText) const {
@@ -160,12 +167,13 @@ void importCustomer(TVqRoutineCall& ACall) {
     const QVariant sex = in.Optional("Sex");
     const QString agency = in.Agency();
     TVqSQLDatabase& db = in.Db();
+    const TVqNumberCounter counter = in.Counter(QStringLiteral("MNI"), agency);
     asOneUnit(db, [&] {
-        LockNumberCounter(db, QStringLiteral("MNI"), agency, in.Text("ServerKey"));
-        // LIKE lets the last-name search index find the candidates; "=" keeps the match exact.
-        // The other names compare as columns, under the columns' case-blind collation.
-        QString where = QStringLiteral("LNAME LIKE :l AND LNAME = :l2");
-        QVariantList values{last, last};
+        const bool locked = LockNumberCounter(db, counter);
+        // The names compare as columns, under the columns' case-blind collation, which the
+        // index on last and first name shares.
+        QString where = QStringLiteral("LNAME = :l");
+        QVariantList values{last};
         const auto same = [&](const char* AColumn, const QString& AValue) {
             const QString column = QLatin1String(AColumn);
             if (AValue.isEmpty())
@@ -179,15 +187,14 @@ void importCustomer(TVqRoutineCall& ACall) {
             born.isValid() ? QStringLiteral(" AND DOB = :d") : QStringLiteral(" AND DOB IS NULL");
         if (born.isValid())
             values.append(born);
-        QSqlQuery found = db.RunSql(
+        const TVqRows found = db.RunPrepared(
             QStringLiteral("SELECT ORSKID FROM MNI WHERE %1 ORDER BY ORSKID").arg(where), values);
-        if (found.next()) {
-            in.SetOutput("MNINO", found.value(0).toString().trimmed());
+        if (!found.Rows.isEmpty()) {
+            in.SetOutput("MNINO", found.Rows[0][0].toString().trimmed());
             return;
         }
-        found.finish();
-        const QString number = in.DrawNumber(QStringLiteral("MNI"), agency);
-        db.ExecSQL(
+        const QString number = in.DrawNumber(counter, locked);
+        db.RunPrepared(
             QStringLiteral("INSERT INTO MNI (ORSKID, LNAME, FNAME, MNAME, DOB, RACE, SEX, "
                            "I_REGSXPR, UniqueKey) VALUES (:n, :l, :f, :m, :d, :r, :s, 0, :k)"),
             {number, last, in.Optional("FName"), in.Optional("MName"), born, race, sex,
@@ -210,39 +217,39 @@ void importTicket(TVqRoutineCall& ACall) {
         in.Text("EnterBy").isEmpty() ? QStringLiteral("IMPORT") : in.Text("EnterBy").toUpper();
     const QString agency = in.Agency();
     TVqSQLDatabase& db = in.Db();
+    const TVqNumberCounter counter = in.Counter(QStringLiteral("PWN"), agency);
     asOneUnit(db, [&] {
-        LockNumberCounter(db, QStringLiteral("PWN"), agency, in.Text("ServerKey"));
-        QSqlQuery found = db.RunSql(
+        const bool locked = LockNumberCounter(db, counter);
+        const TVqRows found = db.RunPrepared(
             QStringLiteral("SELECT PAWNTICKNO FROM PAWN_FRM WHERE BORSKBID = :b AND CONTROLNO = "
                            ":c AND TRANSDATE = :d ORDER BY PAWNTICKNO"),
             {shop, control, day});
-        if (found.next()) {
-            in.SetOutput("PAWNNO", found.value(0).toString().trimmed());
+        if (!found.Rows.isEmpty()) {
+            in.SetOutput("PAWNNO", found.Rows[0][0].toString().trimmed());
             return;
         }
-        found.finish();
         // The customer columns are a copy of the person's, as when a person is linked.
         QVariantList customer{in.Optional("LName"), in.Optional("FName"), in.Optional("MName"),
                               QVariant(),           in.Day("DOB"),        in.Optional("Race"),
                               in.Optional("Sex")};
         if (!person.isEmpty()) {
-            QSqlQuery mni = db.RunSql(QStringLiteral("SELECT LNAME, FNAME, MNAME, TITLE, DOB, "
-                                                     "RACE, SEX FROM MNI WHERE ORSKID = :n"),
-                                      {person});
-            if (!mni.next())
+            const TVqRows mni =
+                db.RunPrepared(QStringLiteral("SELECT LNAME, FNAME, MNAME, TITLE, DOB, RACE, SEX "
+                                              "FROM MNI WHERE ORSKID = :n"),
+                               {person});
+            if (mni.Rows.isEmpty())
                 in.Fail(QStringLiteral("no person has the MNI number '%1'.").arg(person));
-            for (int i = 0; i < customer.size(); ++i)
-                customer[i] = mni.value(i);
+            customer = mni.Rows[0];
         }
         QString shopName = in.Text("MBINAME");
         if (shopName.isEmpty()) {
-            QSqlQuery mbi =
-                db.RunSql(QStringLiteral("SELECT BUSINESS FROM MBI WHERE ORSKBID = :b"), {shop});
-            if (mbi.next())
-                shopName = mbi.value(0).toString().trimmed();
+            const TVqRows mbi = db.RunPrepared(
+                QStringLiteral("SELECT BUSINESS FROM MBI WHERE ORSKBID = :b"), {shop});
+            if (!mbi.Rows.isEmpty())
+                shopName = mbi.Rows[0][0].toString().trimmed();
         }
-        const QString number = in.DrawNumber(QStringLiteral("PWN"), agency);
-        db.ExecSQL(
+        const QString number = in.DrawNumber(counter, locked);
+        db.RunPrepared(
             QStringLiteral("INSERT INTO PAWN_FRM (PAWNTICKNO, BORSKBID, BBUSINESS, CONTROLNO, "
                            "TRANSDATE, TRANSTIME, TRANSTYPE, ORSKID, LNAME, FNAME, MNAME, TITLE, "
                            "DOB, RACE, SEX, ENTERD, ENTERT, ENTERBY, UNIQUEKEY) VALUES (:n, :b, "
@@ -267,35 +274,35 @@ void importItem(TVqRoutineCall& ACall) {
     const QString ticket = in.Needed("PAWNNO");
     const QString type = in.Text("FKPropertyType");
     TVqSQLDatabase& db = in.Db();
-    QSqlQuery frm =
-        db.RunSql(QStringLiteral("SELECT TRANSDATE, TRANSTIME FROM PAWN_FRM WHERE PAWNTICKNO = :n"),
-                  {ticket});
-    if (!frm.next())
+    const TVqRows frm = db.RunPrepared(
+        QStringLiteral("SELECT TRANSDATE, TRANSTIME FROM PAWN_FRM WHERE PAWNTICKNO = :n"),
+        {ticket});
+    if (frm.Rows.isEmpty())
         in.Fail(QStringLiteral("there is no pawn ticket '%1'.").arg(ticket));
-    const QVariant day = frm.value(0);
-    const QVariant time = frm.value(1);
-    frm.finish();
+    const QVariant day = frm.Rows[0][0];
+    const QVariant time = frm.Rows[0][1];
     QVariant typeKey, article, code;
     if (!type.isEmpty()) {
-        QSqlQuery found = db.RunSql(
+        const TVqRows found = db.RunPrepared(
             QStringLiteral("SELECT UniqueKey, Description, Firearm FROM CfgPropertyType WHERE "
                            "UniqueKey = :k OR Description = :d ORDER BY CASE WHEN UniqueKey = "
                            ":k2 THEN 0 ELSE 1 END, Description"),
             {type, type, type});
-        if (!found.next())
+        if (found.Rows.isEmpty())
             in.Fail(QStringLiteral("there is no property type '%1'.").arg(type));
-        typeKey = found.value(0);
-        article = found.value(1).toString().trimmed().left(25);
-        if (found.value(2).toInt() == 1)
+        typeKey = found.Rows[0][0];
+        article = found.Rows[0][1].toString().trimmed().left(25);
+        if (found.Rows[0][2].toInt() == 1)
             code = QStringLiteral("G");
     }
-    db.ExecSQL(QStringLiteral("INSERT INTO PAWN_PRP (PAWNTICKNO, TRANSDATE, TRANSTIME, CODE, "
-                              "ARTICLE, DESCRIPT, SERNO, OAN, MODELNO, BRAND, VALUE, HOLDFLAG, "
-                              "FK_PropertyType, UNIQUEKEY) VALUES (:n, :d, :t, :c, :a, :ds, :sn, "
-                              ":o, :mn, :b, :v, 0, :pt, :k)"),
-               {ticket, day, time, code, article, in.Optional("Descript"), in.Optional("SerNo"),
-                in.Optional("OAN"), in.Optional("ModelNo"), in.Optional("Brand"), in.Value("Value"),
-                typeKey, NewUniqueKey()});
+    db.RunPrepared(
+        QStringLiteral("INSERT INTO PAWN_PRP (PAWNTICKNO, TRANSDATE, TRANSTIME, CODE, "
+                       "ARTICLE, DESCRIPT, SERNO, OAN, MODELNO, BRAND, VALUE, HOLDFLAG, "
+                       "FK_PropertyType, UNIQUEKEY) VALUES (:n, :d, :t, :c, :a, :ds, :sn, "
+                       ":o, :mn, :b, :v, 0, :pt, :k)"),
+        {ticket, day, time, code, article, in.Optional("Descript"), in.Optional("SerNo"),
+         in.Optional("OAN"), in.Optional("ModelNo"), in.Optional("Brand"), in.Value("Value"),
+         typeKey, NewUniqueKey()});
 }
 
 // Text inputs of the customer columns, as wide as the ticket keeps them.

@@ -8,7 +8,6 @@
 #include "VqUniqueID.h"
 
 #include <QDate>
-#include <QSqlQuery>
 
 namespace {
 using Dir = TVqParamDirection;
@@ -23,62 +22,78 @@ void fail(TVqRoutineCall& ACall, TNumberResult ACode, const QString& AText) {
 }
 
 bool exists(TVqSQLDatabase& ADatabase, const QString& ASql, const QVariantList& AValues) {
-    QSqlQuery q = ADatabase.RunSql(ASql, AValues);
-    return q.next();
+    return !ADatabase.RunPrepared(ASql, AValues).Rows.isEmpty();
 }
 
 // Makes the year's counter, starting at 1, when the type is set up but the year has none.
-void makeYearCounter(TVqSQLDatabase& ADatabase, const QString& AType, const QString& AAgency,
-                     int AYear, const QString& AServerKey) {
-    ADatabase.ExecSQL(QStringLiteral("INSERT INTO CfgNextNumber (TYPE, AGENCY, YEAR, ServerKey, "
-                                     "NextNumber, UniqueKey) SELECT :t, :a, :y, :s, 1, :k WHERE "
-                                     "EXISTS (SELECT 1 FROM CfgNextNumber WHERE TYPE = :t2) ON "
-                                     "CONFLICT DO NOTHING"),
-                      {AType, AAgency, AYear, AServerKey, NewUniqueKey(), AType});
+// ALock also locks an existing counter until the transaction ends, in the same statement.
+// Whether the counter exists now.
+bool makeYearCounter(TVqSQLDatabase& ADatabase, const TVqNumberCounter& ACounter, bool ALock) {
+    return ADatabase
+               .RunPrepared(
+                   QStringLiteral(
+                       "INSERT INTO CfgNextNumber (TYPE, AGENCY, YEAR, ServerKey, NextNumber, "
+                       "UniqueKey) SELECT :t, :a, :y, :s, 1, :k WHERE EXISTS (SELECT 1 FROM "
+                       "CfgNextNumber WHERE TYPE = :t2) ON CONFLICT ") +
+                       (ALock ? QStringLiteral("(TYPE, AGENCY, YEAR, ServerKey) DO UPDATE SET "
+                                               "NextNumber = CfgNextNumber.NextNumber")
+                              : QStringLiteral("DO NOTHING")),
+                   {ACounter.Type, ACounter.Agency, ACounter.Year, ACounter.ServerKey,
+                    NewUniqueKey(), ACounter.Type})
+               .RowsAffected == 1;
 }
 
 void getNextNumber(TVqRoutineCall& ACall) {
     TVqSQLDatabase& db = ACall.Database;
-    const QString type =
+    TVqNumberCounter counter;
+    counter.Type =
         ACall.Params.ParamByName(QStringLiteral("NumberType")).AsString().trimmed().toUpper();
-    const QString agency =
+    counter.Agency =
         ACall.Params.ParamByName(QStringLiteral("Agency")).AsString().trimmed().toUpper();
-    const QString serverKey =
-        ACall.Params.ParamByName(QStringLiteral("ServerKey")).AsString().trimmed();
-    if (!exists(db, QStringLiteral("SELECT 1 FROM CFGAGNCY WHERE ORG_ABBREV = :a"), {agency}))
-        return fail(ACall, nrUnknownAgency,
-                    QStringLiteral("Agency '%1' does not exist in table CfgAgncy.").arg(agency));
-    if (!exists(db, QStringLiteral("SELECT 1 FROM CfgNextNumber WHERE TYPE = :t"), {type}))
-        return fail(ACall, nrUnknownType,
-                    QStringLiteral("Number type '%1' is not set up.").arg(type));
-    const int year = QDate::currentDate().year();
-    // The year's counter is made on first use; the draw itself is one statement, so that
-    // callers on other connections never get the same number.
-    makeYearCounter(db, type, agency, year, serverKey);
-    QSqlQuery q = db.RunSql(
-        QStringLiteral("UPDATE CfgNextNumber SET NextNumber = NextNumber + 1 WHERE TYPE = :t AND "
-                       "AGENCY = :a AND YEAR = :y AND ServerKey = :s AND NextNumber <= :last "
-                       "RETURNING NextNumber - 1"),
-        {type, agency, year, serverKey, LastSequence});
-    if (!q.next())
-        return fail(ACall, nrUsedUp,
-                    QStringLiteral("All numbers of type '%1' for agency '%2' in %3 are used.")
-                        .arg(type, agency)
-                        .arg(year));
-    const QString number = agency + QString::number(year % 100).rightJustified(2, u'0') + type +
-                           QString::number(q.value(0).toLongLong()).rightJustified(6, u'0');
-    ACall.Params.ParamByName(QStringLiteral("NextNumber")).SetValue(number);
+    counter.ServerKey = ACall.Params.ParamByName(QStringLiteral("ServerKey")).AsString().trimmed();
+    if (!exists(db, QStringLiteral("SELECT 1 FROM CFGAGNCY WHERE ORG_ABBREV = :a"),
+                {counter.Agency}))
+        return fail(
+            ACall, nrUnknownAgency,
+            QStringLiteral("Agency '%1' does not exist in table CfgAgncy.").arg(counter.Agency));
+    if (!exists(db, QStringLiteral("SELECT 1 FROM CfgNextNumber WHERE TYPE = :t"), {counter.Type}))
+        return fail(ACall, nrUnknownType, NumberTypeMissingText(counter));
+    // The year's counter is made on first use.
+    makeYearCounter(db, counter, false);
+    const std::optional<QString> number = DrawCounterNumber(db, counter);
+    if (!number)
+        return fail(ACall, nrUsedUp, NumbersUsedUpText(counter));
+    ACall.Params.ParamByName(QStringLiteral("NextNumber")).SetValue(*number);
     ACall.Params.ParamByName(QStringLiteral("RETURN_VALUE")).SetValue(int(nrDrawn));
 }
 } // namespace
 
-void LockNumberCounter(TVqSQLDatabase& ADatabase, const QString& AType, const QString& AAgency,
-                       const QString& AServerKey) {
-    const int year = QDate::currentDate().year();
-    makeYearCounter(ADatabase, AType, AAgency, year, AServerKey);
-    ADatabase.ExecSQL(QStringLiteral("UPDATE CfgNextNumber SET NextNumber = NextNumber WHERE TYPE "
-                                     "= :t AND AGENCY = :a AND YEAR = :y AND ServerKey = :s"),
-                      {AType, AAgency, year, AServerKey});
+bool LockNumberCounter(TVqSQLDatabase& ADatabase, const TVqNumberCounter& ACounter) {
+    return makeYearCounter(ADatabase, ACounter, true);
+}
+
+std::optional<QString> DrawCounterNumber(TVqSQLDatabase& ADatabase,
+                                         const TVqNumberCounter& ACounter) {
+    // One statement, so that callers on other connections never get the same number.
+    const TVqRows drawn = ADatabase.RunPrepared(
+        QStringLiteral("UPDATE CfgNextNumber SET NextNumber = NextNumber + 1 WHERE TYPE = :t AND "
+                       "AGENCY = :a AND YEAR = :y AND ServerKey = :s AND NextNumber <= :last "
+                       "RETURNING NextNumber - 1"),
+        {ACounter.Type, ACounter.Agency, ACounter.Year, ACounter.ServerKey, LastSequence});
+    if (drawn.Rows.isEmpty())
+        return std::nullopt;
+    return ACounter.Agency + QString::number(ACounter.Year % 100).rightJustified(2, u'0') +
+           ACounter.Type + QString::number(drawn.Rows[0][0].toLongLong()).rightJustified(6, u'0');
+}
+
+QString NumberTypeMissingText(const TVqNumberCounter& ACounter) {
+    return QStringLiteral("Number type '%1' is not set up.").arg(ACounter.Type);
+}
+
+QString NumbersUsedUpText(const TVqNumberCounter& ACounter) {
+    return QStringLiteral("All numbers of type '%1' for agency '%2' in %3 are used.")
+        .arg(ACounter.Type, ACounter.Agency)
+        .arg(ACounter.Year);
 }
 
 void RegisterNumberingRoutines() {

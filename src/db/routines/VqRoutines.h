@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QDate>
 #include <QString>
+#include <optional>
 
 class TVqSQLDatabase;
 
@@ -26,8 +28,22 @@ void RegisterLoginRoutines();
 void RegisterNumberingRoutines();
 void RegisterImportRoutines();
 
-// Locks this year's counter of a number type for the agency and server until the transaction
-// ends (making the counter where the type is set up but the year has none yet), so that work
-// that looks for a row and draws a number only when there is none runs one at a time.
-void LockNumberCounter(TVqSQLDatabase& ADatabase, const QString& AType, const QString& AAgency,
-                       const QString& AServerKey);
+// The counter of a number type for an agency, a year and a server installation.
+struct TVqNumberCounter {
+    QString Type;
+    QString Agency;
+    QString ServerKey;
+    int Year = QDate::currentDate().year();
+};
+
+// Locks the counter until the transaction ends (making it where the type is set up but the
+// year has none yet), so that work that looks for a row and draws a number only when there is
+// none runs one at a time. False when the number type is not set up: there is no counter then.
+bool LockNumberCounter(TVqSQLDatabase& ADatabase, const TVqNumberCounter& ACounter);
+// The counter's next number ("AGYYTTT000001"), drawn in one statement; none when the counter
+// is missing or its numbers are used up. The agency is the caller's to check.
+std::optional<QString> DrawCounterNumber(TVqSQLDatabase& ADatabase,
+                                         const TVqNumberCounter& ACounter);
+// Why no number could be drawn, as the numbering routine says it.
+QString NumberTypeMissingText(const TVqNumberCounter& ACounter);
+QString NumbersUsedUpText(const TVqNumberCounter& ACounter);

@@ -220,7 +220,7 @@ const TVqSchema& TVqSchema::Current() {
 }
 
 int TVqSchema::Version() {
-    return 7;
+    return 8;
 }
 
 const TVqTableDecl* TVqSchema::FindTable(const QString& AName) const {

@@ -36,6 +36,18 @@ void addIndexCounters(TVqSQLDatabase& ADatabase) {
                  counter[1]});
 }
 
+// An index statement that allows for the index being there already (CREATE) or not yet (DROP):
+// a step that remakes a table's indexes from the present declaration makes the indexes of
+// later steps too, and finds missing those that only later steps add.
+QString allowingForLaterSteps(QString AStatement) {
+    for (const QString& verb : {QStringLiteral("CREATE INDEX "), QStringLiteral("DROP INDEX ")})
+        if (AStatement.startsWith(verb))
+            return AStatement.insert(verb.size(), verb.startsWith(u'C')
+                                                      ? QStringLiteral("IF NOT EXISTS ")
+                                                      : QStringLiteral("IF EXISTS "));
+    return AStatement;
+}
+
 // The ticket indexes as the schema declares them now: the names stay, the definitions change.
 // The planner's figures for the new indexes (those on expressions above all) come from ANALYZE.
 void remakeTicketIndexes(TVqSQLDatabase& ADatabase) {
@@ -43,8 +55,20 @@ void remakeTicketIndexes(TVqSQLDatabase& ADatabase) {
     for (const QString& statement :
          TVqSchema::DropIndexStatements(tickets, ADatabase.Engine()) +
              TVqSchema::CreateIndexStatements(tickets, ADatabase.Engine()))
-        ADatabase.ExecNative(statement);
+        ADatabase.ExecNative(allowingForLaterSteps(statement));
     ADatabase.ExecNative(QStringLiteral("ANALYZE PAWN_FRM"));
+}
+
+// Makes the indexes of ATable whose key columns are one of AKeyColumns, as the schema declares
+// them: indexes that a later version added.
+void addIndexes(TVqSQLDatabase& ADatabase, const QString& ATable,
+                const QList<QStringList>& AKeyColumns) {
+    TVqTableDecl table = *TVqSchema::Current().FindTable(ATable);
+    table.Indexes.removeIf(
+        [&](const TVqIndexDecl& AIndex) { return !AKeyColumns.contains(AIndex.Columns); });
+    for (const QString& statement : TVqSchema::CreateIndexStatements(table, ADatabase.Engine()))
+        ADatabase.ExecNative(allowingForLaterSteps(statement));
+    ADatabase.ExecNative(QStringLiteral("ANALYZE ") + ATable);
 }
 
 // Staged rows get the columns of their format and staging number. Rows staged before keep no
@@ -110,6 +134,16 @@ const QList<TVqMigration>& SchemaMigrations() {
          QStringLiteral("Sites get the import configuration of the Leads Online and PawnMaster "
                         "packages where they lack it"),
          SeedPawnImportConfiguration},
+        {8,
+         QStringLiteral("Imports find a ticket by shop, shop ticket number and day, and a person "
+                        "by last and first name, through indexes of their own"),
+         [](TVqSQLDatabase& ADatabase) {
+             addIndexes(ADatabase, QStringLiteral("PAWN_FRM"),
+                        {{QStringLiteral("BORSKBID"), QStringLiteral("CONTROLNO"),
+                          QStringLiteral("TRANSDATE")}});
+             addIndexes(ADatabase, QStringLiteral("MNI"),
+                        {{QStringLiteral("LNAME"), QStringLiteral("FNAME")}});
+         }},
     };
     return steps;
 }

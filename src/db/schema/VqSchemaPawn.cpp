@@ -31,7 +31,9 @@ QList<TVqTableDecl> PawnTables() {
           Covering(SearchIndex("FNAME"), TicketListKeys),
           Covering(SearchIndex("BBUSINESS"), TicketListKeys), SearchIndex("BORSKBID"),
           Covering(SearchIndex("CONTROLNO"), TicketListKeys), SearchIndex("ORSKID"),
-          Covering(Index("TRANSDATE"), "PAWNTICKNO, TRANSTIME, UNIQUEKEY"), Index("DOB")}},
+          Covering(Index("TRANSDATE"), "PAWNTICKNO, TRANSTIME, UNIQUEKEY"), Index("DOB"),
+          // An import finds its ticket by shop, shop ticket number and day.
+          Index("BORSKBID, CONTROLNO, TRANSDATE")}},
         // The property items of a ticket.
         {"PAWN_PRP",
          {Text("PAWNTICKNO", 15), DateTime("TRANSDATE"), Text("TRANSTIME", 5),

@@ -8,8 +8,9 @@ QList<TVqTableDecl> RecordsTables() {
           Text("TITLE", 5), DateTime("DOB"), Text("RACE", 1), Text("SEX", 1), YesNo("I_REGSXPR"),
           NotNull(Key("UniqueKey"))},
          {"UniqueKey"},
-         {SearchIndex("ORSKID"), SearchIndex("LNAME"), SoundexIndex("LNAME"),
-          SearchIndex("FNAME")}},
+         {SearchIndex("ORSKID"), SearchIndex("LNAME"), SoundexIndex("LNAME"), SearchIndex("FNAME"),
+          // An import looks a person up by the whole name.
+          Index("LNAME, FNAME")}},
         // A business of the master business index; pawn shops are registered from here. The
         // address and phone came later and stay last, where an upgraded site has them too.
         {"MBI",

@@ -527,6 +527,8 @@ CREATE INDEX ix_pawn_frm_transdate ON PAWN_FRM ("transdate", "pawntickno", "tran
 
 CREATE INDEX ix_pawn_frm_dob ON PAWN_FRM ("dob");
 
+CREATE INDEX ix_pawn_frm_borskbid_controlno_transdate ON PAWN_FRM ("borskbid", "controlno", "transdate");
+
 CREATE TABLE PAWN_PRP (
   "pawntickno" VARCHAR(15) COLLATE vq_nocase,
   "transdate" TIMESTAMP,
@@ -653,6 +655,8 @@ CREATE INDEX snx_mni_lname ON MNI ((SOUNDEX("lname")));
 CREATE INDEX sx_mni_fname ON MNI ("fname");
 
 CREATE INDEX sx_mni_fname_like ON MNI ((upper("fname")) COLLATE "C");
+
+CREATE INDEX ix_mni_lname_fname ON MNI ("lname", "fname");
 
 CREATE TABLE MBI (
   "orskbid" VARCHAR(15) COLLATE vq_nocase,
