@@ -3,7 +3,8 @@
 // second pass making a customer, a ticket and an item of each staged record, one transaction
 // per record, and as yardstick a bare loop inserting a ticket and an item per record, one
 // transaction each, with prepared QSqlQuery statements on the same driver. Each reports
-// records per second of wall-clock time.
+// records per second of wall-clock time, and how far the process's memory grew at the peak of
+// a pass (peak_MB).
 #include "PawnImportFormat.h"
 #include "SeededSite.h"
 #include "VqDBLib.h"
@@ -12,10 +13,12 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <benchmark/benchmark.h>
+#include <functional>
 #include <memory>
 
 namespace {
@@ -35,6 +38,29 @@ std::unique_ptr<TSeededSite> MakeSite(TVqEngine AEngine, benchmark::State& AStat
     }
     qputenv("PAWN_TEST_ENGINE", AEngine == TVqEngine::SQLite ? "sqlite" : "postgres");
     return std::make_unique<TSeededSite>();
+}
+
+// A figure of this process from /proc/self/status, in kB ("VmRSS", "VmHWM").
+qint64 StatusKb(const QByteArray& AName) {
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith(AName + ':'))
+            return line.mid(AName.size() + 1).trimmed().split(' ').value(0).toLongLong();
+    return -1;
+}
+
+// How much the process's memory grows at its peak while AWork runs, in MB: the peak is reset
+// first (Linux keeps it per process), so the figure is the pass's own.
+double PeakGrowthMb(const std::function<void()>& AWork) {
+    QFile clear(QStringLiteral("/proc/self/clear_refs"));
+    if (clear.open(QIODevice::WriteOnly))
+        clear.write("5");
+    clear.close();
+    const qint64 before = StatusKb("VmRSS");
+    AWork();
+    return double(StatusKb("VmHWM") - before) / 1024.0;
 }
 
 // After the iterations, each of ARecords records.
@@ -57,8 +83,10 @@ void BM_ImportFirstPass(benchmark::State& AState, TVqEngine AEngine) {
         auto file = fmt::File(1, n);
         QElapsedTimer timer;
         timer.start();
-        if (!engine.ProcessImportFile(*file))
-            AState.SkipWithError("the file was not staged");
+        AState.counters["peak_MB"] = PeakGrowthMb([&] {
+            if (!engine.ProcessImportFile(*file))
+                AState.SkipWithError("the file was not staged");
+        });
         AState.SetIterationTime(double(timer.nsecsElapsed()) / 1e9);
     }
     Report(AState, n);
@@ -79,7 +107,7 @@ void BM_ImportSecondPass(benchmark::State& AState, TVqEngine AEngine) {
         engine.ProcessImportFile(*file);
         QElapsedTimer timer;
         timer.start();
-        engine.ProcessPendingImports();
+        AState.counters["peak_MB"] = PeakGrowthMb([&] { engine.ProcessPendingImports(); });
         const qint64 elapsed = timer.nsecsElapsed();
         if (QueryScalar(site->Db(), "SELECT COUNT(*) FROM PawnImportStaging").toInt() != 0)
             AState.SkipWithError("records stayed staged");

@@ -501,6 +501,8 @@ TVqRows TVqSQLDatabase::RunPrepared(const QString& ASql, const QVariantList& AVa
     TVqRows result;
     QList<TVqColumnDef> columns;
     statement->second.Query->Run(AValues, columns, result.Rows);
+    for (const TVqColumnDef& column : columns)
+        result.Names.append(column.Name);
     result.RowsAffected = statement->second.Query->RowsAffected();
     return result;
 }

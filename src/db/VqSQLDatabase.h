@@ -29,6 +29,7 @@ struct TVqSQLDatabaseOptions {
 // The outcome of RunPrepared: the rows read, each its values in column order, and the rows the
 // statement inserted, changed or deleted (for a query, the rows read).
 struct TVqRows {
+    QStringList Names; // of the columns
     QList<QList<QVariant>> Rows;
     qint64 RowsAffected = 0;
 };

@@ -12,8 +12,10 @@
 
 namespace {
 const QString StagingTable = QStringLiteral("PawnImportStaging");
-// Staged rows written at once: enough to write fast, few enough to hold.
+// Staged rows written at once, and read at once by the second pass: enough to be fast, few
+// enough to hold.
 constexpr int StagingBatchRows = 1000;
+constexpr int PendingPageRows = 500;
 // Columns the engine fills itself; no file column feeds them.
 const QStringList BookkeepingColumns = {QStringLiteral("UniqueKey"), QStringLiteral("Created"),
                                         QStringLiteral("MBINo"), QStringLiteral("FKFormat"),
@@ -330,44 +332,74 @@ void TdtmKDVRecImport::notStaged(const TStagedRecord& ARecord, const QString& AR
 void TdtmKDVRecImport::ProcessPendingImports() {
     readRegistrations();
     FPlans.clear();
-    PendingImports.Close();
-    PendingImports.Open();
-    QList<TStagedRow> rows;
-    for (PendingImports.First(); !PendingImports.Eof(); PendingImports.Next()) {
-        TStagedRow row;
-        row.UniqueKey = PendingImports.FieldByName(QStringLiteral("UniqueKey"))->AsString();
-        row.MBINo = PendingImports.FieldByName(QStringLiteral("MBINo"))->AsString();
-        row.FKFormat = PendingImports.FieldByName(QStringLiteral("FKFormat"))->AsString();
-        for (int i = 0; i < PendingImports.FieldCount(); ++i)
-            row.Columns.append(
-                {PendingImports.Fields(i)->FieldName(), PendingImports.Fields(i)->Value()});
-        rows.append(row);
-    }
+    // The rows staged when the pass starts, in the order they were staged (the staging number
+    // follows the time of staging), read a page at a time so that memory stays flat however
+    // many there are.
+    const TVqRows staged = dbCFG.RunPrepared(
+        QStringLiteral("SELECT COUNT(*), MAX(StageSeq) FROM RMS.dbo.PawnImportStaging"));
     if (FOnRecordCount)
-        FOnRecordCount(*this, int(rows.size()));
-    for (const TStagedRow& row : rows) {
-        fireProgress();
-        if (fUserCancelledProcess)
+        FOnRecordCount(*this, staged.Rows[0][0].toInt());
+    const qlonglong last = staged.Rows[0][1].toLongLong();
+    qlonglong after = std::numeric_limits<int>::min();
+    // A run cancelled before it started still reports once, then stops.
+    bool cancelled = false;
+    while (!cancelled) {
+        const TVqRows page = dbCFG.RunPrepared(
+            QStringLiteral("SELECT TOP %1 * FROM RMS.dbo.PawnImportStaging WHERE StageSeq > :After "
+                           "AND StageSeq <= :Last ORDER BY StageSeq")
+                .arg(PendingPageRows),
+            {after, last});
+        if (page.Rows.isEmpty())
             break;
-        // Rows staged before formats were recorded with them run the procedures of this run.
-        const QString format = row.FKFormat.isEmpty() ? xsFormatFK : row.FKFormat;
-        TVqTransaction transaction(dbCFG);
-        // The row is claimed by removing it: of two workstations processing the same rows
-        // only one removes it, the other waits for that one's transaction and then finds it
-        // gone. A failure rolls the removal back, so the row stays staged.
-        const TVqRows claim = dbCFG.RunPrepared(
-            QStringLiteral("DELETE FROM RMS.dbo.PawnImportStaging WHERE UniqueKey = :UniqueKey"),
-            {row.UniqueKey});
-        if (claim.RowsAffected != 1)
-            continue;
-        try {
-            processStagedRow(row, format);
-        } catch (const EImportException&) {
-            continue;
+        for (const QVariantList& values : page.Rows) {
+            const TStagedRow row = stagedRow(page.Names, values);
+            after = row.StageSeq;
+            fireProgress();
+            cancelled = fUserCancelledProcess;
+            if (cancelled)
+                break;
+            processPendingRow(row);
         }
-        transaction.Commit();
     }
     PendingImports.Refresh();
+}
+
+TdtmKDVRecImport::TStagedRow TdtmKDVRecImport::stagedRow(const QStringList& ANames,
+                                                         const QVariantList& AValues) {
+    TStagedRow row;
+    for (int i = 0; i < ANames.size(); ++i) {
+        const QString& name = ANames[i];
+        if (sameName(name, QStringLiteral("UniqueKey")))
+            row.UniqueKey = AValues[i].toString();
+        else if (sameName(name, QStringLiteral("MBINo")))
+            row.MBINo = AValues[i].toString();
+        else if (sameName(name, QStringLiteral("FKFormat")))
+            row.FKFormat = AValues[i].toString();
+        else if (sameName(name, QStringLiteral("StageSeq")))
+            row.StageSeq = AValues[i].toLongLong();
+        row.Columns.append({name, AValues[i]});
+    }
+    return row;
+}
+
+void TdtmKDVRecImport::processPendingRow(const TStagedRow& ARow) {
+    // Rows staged before formats were recorded with them run the procedures of this run.
+    const QString format = ARow.FKFormat.isEmpty() ? xsFormatFK : ARow.FKFormat;
+    TVqTransaction transaction(dbCFG);
+    // The row is claimed by removing it: of two workstations processing the same rows only one
+    // removes it, the other waits for that one's transaction and then finds it gone. A failure
+    // rolls the removal back, so the row stays staged.
+    const TVqRows claim = dbCFG.RunPrepared(
+        QStringLiteral("DELETE FROM RMS.dbo.PawnImportStaging WHERE UniqueKey = :UniqueKey"),
+        {ARow.UniqueKey});
+    if (claim.RowsAffected != 1)
+        return;
+    try {
+        processStagedRow(ARow, format);
+    } catch (const EImportException&) {
+        return;
+    }
+    transaction.Commit();
 }
 
 void TdtmKDVRecImport::processStagedRow(const TStagedRow& ARow, const QString& AFormat) {

@@ -59,7 +59,7 @@ public:
     TVqConfigInfo VqConfigInfo;
     TVqSQLDatabase dbCFG;
     TVqMSStoredProc spImport;
-    // The staging rows, oldest first; read again by each second pass.
+    // The staging rows, oldest first, as a list to show; read again after each pass.
     TVqMSQuery PendingImports;
     TVqMSQuery PawnShops;
     TVqMSQuery StoredProcs;
@@ -117,6 +117,7 @@ private:
     // One staged row: its columns by name, in table order.
     struct TStagedRow {
         QString UniqueKey;
+        qlonglong StageSeq = 0;
         QString MBINo;
         QString FKFormat;
         QList<QPair<QString, QVariant>> Columns;
@@ -134,6 +135,9 @@ private:
     // AReason then says why.
     bool writeStaged(const QList<TStagedRecord>& ARecords, QString& AReason);
     void notStaged(const TStagedRecord& ARecord, const QString& AReason);
+    static TStagedRow stagedRow(const QStringList& ANames, const QVariantList& AValues);
+    // Claims the row and runs its procedures, in a transaction of its own.
+    void processPendingRow(const TStagedRow& ARow);
     void processStagedRow(const TStagedRow& ARow, const QString& AFormat);
     void fillParameters(const TProcedure& AProcedure, const TFormatPlan& APlan,
                         const TStagedRow& ARow, const QString& AFormat);

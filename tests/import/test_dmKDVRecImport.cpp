@@ -456,6 +456,38 @@ TEST_F(ImportEngine, RowsRunTheirOwnFormatOldestFirst) {
     EXPECT_EQ(CallValues("Result", "ControlNum"), QStringList({"A1", "B2", "A3"}));
 }
 
+TEST_F(ImportEngine, ManyRowsRunInStagingOrderAndRowsStagedMeanwhileWait) {
+    ConfigureFormats();
+    // More rows than the pass reads at once, staged in the reverse of their numbers.
+    const int rows = 1001;
+    QStringList wanted;
+    {
+        TVqTransaction transaction(Site.Db());
+        for (int seq = rows; seq >= 1; --seq) {
+            const QString ticket = QStringLiteral("R%1").arg(seq, 5, 10, QLatin1Char('0'));
+            Stage({QStringLiteral("ImpTestMany%1").arg(seq, 10, 10, QLatin1Char('0')),
+                   "T100",
+                   FormatA,
+                   {{"ControlNum", ticket}},
+                   seq});
+            wanted.prepend(ticket);
+        }
+        transaction.Commit();
+    }
+    int counted = 0;
+    Engine->SetOnRecordCount([&](TdtmKDVRecImport&, int ACount) { counted = ACount; });
+    bool later = false;
+    Engine->SetOnProgress([&](TdtmKDVRecImport&) {
+        if (!std::exchange(later, true))
+            Stage({"ImpTestLater000000001", "T100", FormatA, {{"ControlNum", "LATER"}}, rows + 1});
+    });
+    Engine->ProcessPendingImports();
+    EXPECT_EQ(counted, rows);
+    EXPECT_EQ(CallValues("Ticket", "ControlNum"), wanted);
+    EXPECT_EQ(Staged(), 1);
+    EXPECT_EQ(StagedValue("LATER", "StageSeq").toInt(), rows + 1);
+}
+
 TEST_F(ImportEngine, EmptySourceStagesNothingButPendingRowsStillRun) {
     ConfigureFormats();
     Stage({"ImpTestLeftOver000001", "T100", FormatA, {{"ControlNum", "OLD"}}, 1});
