@@ -3,8 +3,9 @@
 // second pass making a customer, a ticket and an item of each staged record, one transaction
 // per record, and as yardstick a bare loop inserting a ticket and an item per record, one
 // transaction each, with prepared QSqlQuery statements on the same driver. Each reports
-// records per second of wall-clock time, and how far the process's memory grew at the peak of
-// a pass (peak_MB).
+// records per second of wall-clock time, and how far the heap grew at the peak of a pass
+// (heap_MB). The engine's staging list (PendingImports) is closed, as an importer without a
+// window has it: the list a window shows holds every staged row.
 #include "PawnImportFormat.h"
 #include "SeededSite.h"
 #include "VqDBLib.h"
@@ -13,13 +14,15 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
-#include <QFile>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <algorithm>
 #include <benchmark/benchmark.h>
 #include <functional>
+#include <malloc.h>
 #include <memory>
+#include <sqlite3.h>
 
 namespace {
 namespace fmt = pawn_import_format;
@@ -40,27 +43,24 @@ std::unique_ptr<TSeededSite> MakeSite(TVqEngine AEngine, benchmark::State& AStat
     return std::make_unique<TSeededSite>();
 }
 
-// A figure of this process from /proc/self/status, in kB ("VmRSS", "VmHWM").
-qint64 StatusKb(const QByteArray& AName) {
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray& line : status.readAll().split('\n'))
-        if (line.startsWith(AName + ':'))
-            return line.mid(AName.size() + 1).trimmed().split(' ').value(0).toLongLong();
-    return -1;
+// The heap in use now, in bytes: small blocks and blocks mapped on their own, less what SQLite
+// holds (its page cache, which fills up to its set size as the engine reads more pages, on a
+// larger site more of them).
+qint64 HeapInUse() {
+    const struct mallinfo2 info = mallinfo2();
+    return qint64(info.uordblks + info.hblkhd) - sqlite3_memory_used();
 }
 
-// How much the process's memory grows at its peak while AWork runs, in MB: the peak is reset
-// first (Linux keeps it per process), so the figure is the pass's own.
-double PeakGrowthMb(const std::function<void()>& AWork) {
-    QFile clear(QStringLiteral("/proc/self/clear_refs"));
-    if (clear.open(QIODevice::WriteOnly))
-        clear.write("5");
-    clear.close();
-    const qint64 before = StatusKb("VmRSS");
+// How far the heap in use grows at its peak while AWork runs a pass of AEngine, in MB: sampled
+// at each record the engine reports.
+double PeakHeapGrowthMb(TdtmKDVRecImport& AEngine, const std::function<void()>& AWork) {
+    const qint64 before = HeapInUse();
+    qint64 peak = before;
+    AEngine.SetOnProgress([&](TdtmKDVRecImport&) { peak = std::max(peak, HeapInUse()); });
     AWork();
-    return double(StatusKb("VmHWM") - before) / 1024.0;
+    AEngine.SetOnProgress(nullptr);
+    peak = std::max(peak, HeapInUse());
+    return double(peak - before) / (1024.0 * 1024.0);
 }
 
 // After the iterations, each of ARecords records.
@@ -76,6 +76,7 @@ void BM_ImportFirstPass(benchmark::State& AState, TVqEngine AEngine) {
         return;
     const int n = Records();
     TdtmKDVRecImport engine;
+    engine.PendingImports.Close();
     engine.xsMBINO = fmt::Shop;
     engine.xsFormatFK = fmt::Configure(site->Db());
     for (auto _ : AState) {
@@ -83,7 +84,7 @@ void BM_ImportFirstPass(benchmark::State& AState, TVqEngine AEngine) {
         auto file = fmt::File(1, n);
         QElapsedTimer timer;
         timer.start();
-        AState.counters["peak_MB"] = PeakGrowthMb([&] {
+        AState.counters["heap_MB"] = PeakHeapGrowthMb(engine, [&] {
             if (!engine.ProcessImportFile(*file))
                 AState.SkipWithError("the file was not staged");
         });
@@ -98,6 +99,7 @@ void BM_ImportSecondPass(benchmark::State& AState, TVqEngine AEngine) {
         return;
     const int n = Records();
     TdtmKDVRecImport engine;
+    engine.PendingImports.Close();
     engine.xsMBINO = fmt::Shop;
     engine.xsFormatFK = fmt::Configure(site->Db());
     int first = 1;
@@ -107,7 +109,8 @@ void BM_ImportSecondPass(benchmark::State& AState, TVqEngine AEngine) {
         engine.ProcessImportFile(*file);
         QElapsedTimer timer;
         timer.start();
-        AState.counters["peak_MB"] = PeakGrowthMb([&] { engine.ProcessPendingImports(); });
+        AState.counters["heap_MB"] =
+            PeakHeapGrowthMb(engine, [&] { engine.ProcessPendingImports(); });
         const qint64 elapsed = timer.nsecsElapsed();
         if (QueryScalar(site->Db(), "SELECT COUNT(*) FROM PawnImportStaging").toInt() != 0)
             AState.SkipWithError("records stayed staged");

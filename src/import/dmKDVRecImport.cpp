@@ -226,7 +226,7 @@ bool TdtmKDVRecImport::ProcessImportFile(TVqDataSet& importData) {
     } catch (const EImportException&) {
         return false;
     }
-    PendingImports.Refresh();
+    refreshPendingList();
     return true;
 }
 
@@ -361,7 +361,7 @@ void TdtmKDVRecImport::ProcessPendingImports() {
             processPendingRow(row);
         }
     }
-    PendingImports.Refresh();
+    refreshPendingList();
 }
 
 TdtmKDVRecImport::TStagedRow TdtmKDVRecImport::stagedRow(const QStringList& ANames,
@@ -552,6 +552,13 @@ void TdtmKDVRecImport::appendError(const QString& AUniqueKey, const QString& AFo
     FErrors->FieldByName(QStringLiteral("Value"))->SetValue(AValue.left(150));
     FErrors->FieldByName(QStringLiteral("ErrorMessage"))->SetValue(AMessage.left(200));
     FErrors->Post();
+}
+
+void TdtmKDVRecImport::refreshPendingList() {
+    // Only a list that is open is read again: one that nobody shows would hold every staged
+    // row for nothing.
+    if (PendingImports.Active())
+        PendingImports.Refresh();
 }
 
 void TdtmKDVRecImport::fireProgress() {

@@ -59,7 +59,8 @@ public:
     TVqConfigInfo VqConfigInfo;
     TVqSQLDatabase dbCFG;
     TVqMSStoredProc spImport;
-    // The staging rows, oldest first, as a list to show; read again after each pass.
+    // The staging rows, oldest first, as a list to show; open from the start, and read again
+    // after each pass while open.
     TVqMSQuery PendingImports;
     TVqMSQuery PawnShops;
     TVqMSQuery StoredProcs;
@@ -149,6 +150,7 @@ private:
     void appendError(const QString& AUniqueKey, const QString& AFormat, const QString& ACategory,
                      const QString& AValue, const QString& AMessage);
     void fireProgress();
+    void refreshPendingList();
 
     QList<TRegistration> FRegistrations;
     QHash<QString, TFormatPlan> FPlans;
