@@ -40,6 +40,29 @@ const TVqColumnDecl* stagingColumn(const QString& AName) {
             return &column;
     return nullptr;
 }
+// A dataset's records as the first pass reads them.
+class TDataSetRecords final : public IImportRecords {
+public:
+    explicit TDataSetRecords(TVqDataSet& AData) : FData(AData) {
+        for (int i = 0; i < AData.FieldCount(); ++i)
+            FNames.append(AData.Fields(i)->FieldName());
+    }
+    QStringList FieldNames() const override { return FNames; }
+    int Count() const override { return FData.RecordCount(); }
+    bool Next() override {
+        if (std::exchange(FStarted, true))
+            FData.Next();
+        else
+            FData.First();
+        return !FData.Eof();
+    }
+    QString Value(int AField) const override { return FData.Fields(AField)->AsString(); }
+
+private:
+    TVqDataSet& FData;
+    QStringList FNames;
+    bool FStarted = false;
+};
 } // namespace
 
 TdtmKDVRecImport::TdtmKDVRecImport(QObject* AParent) : QObject(AParent) {
@@ -202,24 +225,34 @@ const TdtmKDVRecImport::TFormatPlan& TdtmKDVRecImport::plan(const QString& AForm
 bool TdtmKDVRecImport::ProcessImportFile(TVqDataSet& importData) {
     if (!importData.Active() || importData.IsEmpty())
         return true;
+    TDataSetRecords records(importData);
+    return ProcessImportFile(records);
+}
+
+bool TdtmKDVRecImport::ProcessImportFile(IImportRecords& ARecords) {
+    if (ARecords.Count() == 0)
+        return true;
     fUserCancelledProcess = false;
     readRegistrations();
     FPlans.clear();
+    FFieldIndex.clear();
+    const QStringList names = ARecords.FieldNames();
+    for (int i = 0; i < names.size(); ++i)
+        FFieldIndex.insert(names[i].toLower(), i);
     const TRegistration* current = registrationByMBINo(xsMBINO);
     if (!current && !FRegistrations.isEmpty())
         current = &FRegistrations.first();
-    importData.First();
     FStaging.clear();
     auto unwritten = qScopeGuard([this] { FStaging.clear(); });
     try {
         TVqTransaction transaction(dbCFG);
         if (FOnRecordCount)
-            FOnRecordCount(*this, importData.RecordCount());
-        for (int recordNo = 1; !importData.Eof(); importData.Next(), ++recordNo) {
+            FOnRecordCount(*this, ARecords.Count());
+        for (int recordNo = 1; ARecords.Next(); ++recordNo) {
             fireProgress();
             if (fUserCancelledProcess)
                 return false;
-            stageRecord(importData, current, recordNo);
+            stageRecord(ARecords, current, recordNo);
         }
         flushStaging();
         transaction.Commit();
@@ -230,19 +263,34 @@ bool TdtmKDVRecImport::ProcessImportFile(TVqDataSet& importData) {
     return true;
 }
 
-void TdtmKDVRecImport::stageRecord(TVqDataSet& ASource, const TRegistration*& ACurrent,
+int TdtmKDVRecImport::fieldIndex(const QString& AName) const {
+    return FFieldIndex.value(AName.toLower(), -1);
+}
+
+void TdtmKDVRecImport::stageRecord(IImportRecords& ASource, const TRegistration*& ACurrent,
                                    int ARecordNo) {
     TStagedRecord record;
     record.RecordNo = ARecordNo;
     record.Key = NewUniqueKey();
     record.MBINo = xsMBINO;
-    if (const TVqField* storeField = ASource.FindField(QStringLiteral("store_id"))) {
-        if (const TRegistration* store = registrationByStoreId(storeField->AsString())) {
+    QString unmapped;
+    if (const int storeField = fieldIndex(QStringLiteral("store_id")); storeField >= 0) {
+        const QString storeId = ASource.Value(storeField);
+        if (const TRegistration* store = registrationByStoreId(storeId)) {
             ACurrent = store;
             record.MBINo = store->MBINo;
+        } else if (xsMBINO.isEmpty()) {
+            // A file of several shops with no shop chosen: the record's store is its only
+            // shop, and a row without one would stay staged for good.
+            unmapped = storeId.isEmpty()
+                           ? QStringLiteral("The record names no store (store_id).")
+                           : QStringLiteral("Store %1 is not mapped to a pawn business.")
+                                 .arg(storeId);
         }
     }
     record.Format = ACurrent ? ACurrent->FKFormat : QString();
+    if (!unmapped.isEmpty())
+        return notStaged(record, unmapped);
     // Outside the record's own failure handling: a configuration that cannot be read ends the
     // pass rather than listing every record.
     const TFormatPlan& formatPlan = plan(record.Format);
@@ -259,11 +307,11 @@ void TdtmKDVRecImport::stageRecord(TVqDataSet& ASource, const TRegistration*& AC
             if (!feed.InputParam || feed.ImportFieldName.isEmpty())
                 continue;
             const TVqColumnDecl* column = feed.StagingColumn;
-            const TVqField* source = ASource.FindField(feed.ImportFieldName);
+            const int source = fieldIndex(feed.ImportFieldName);
             // The first feed to reach a column fills it.
-            if (!column || !source || filled.contains(column->Name.toUpper()))
+            if (!column || source < 0 || filled.contains(column->Name.toUpper()))
                 continue;
-            const QString value = source->AsString();
+            const QString value = ASource.Value(source);
             if (column->Size > 0 && value.size() > column->Size)
                 return notStaged(record, QStringLiteral("The value of %1 has %2 characters; the "
                                                         "staging column %3 holds %4.")

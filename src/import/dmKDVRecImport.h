@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ImportRecords.h"
 #include "VqConfigInfo.h"
 #include "VqMSAccess.h"
 #include "VqSQLDatabase.h"
@@ -31,6 +32,11 @@ public:
     // staged then). A record that cannot be staged is listed in Errors and the others are
     // staged.
     bool ProcessImportFile(TVqDataSet& importData);
+    // The same for records read one at a time (a file streamed from disk). A record of a file
+    // of several shops (a store_id field) whose store maps to no registration is listed and not
+    // staged when no shop was chosen (xsMBINO empty). A failure to read the records ends the
+    // pass (nothing staged) and reaches the caller.
+    bool ProcessImportFile(IImportRecords& ARecords);
     // Runs the procedures for each staged row, oldest first. Returns when all rows were handled
     // or the run was cancelled; other failures end the pass and reach the caller.
     void ProcessPendingImports();
@@ -130,7 +136,9 @@ private:
     const TRegistration* registrationByStoreId(const QString& AStoreId) const;
     // The configuration of AFormat, read once per pass.
     const TFormatPlan& plan(const QString& AFormat);
-    void stageRecord(TVqDataSet& ASource, const TRegistration*& ACurrent, int ARecordNo);
+    void stageRecord(IImportRecords& ASource, const TRegistration*& ACurrent, int ARecordNo);
+    // The index of the source's field named AName (without regard to case); -1 when none.
+    int fieldIndex(const QString& AName) const;
     void flushStaging();
     // Writes the records (all of the same columns) or, when the database refuses them, none;
     // AReason then says why.
@@ -154,6 +162,8 @@ private:
 
     QList<TRegistration> FRegistrations;
     QHash<QString, TFormatPlan> FPlans;
+    // The source's fields by lower-case name.
+    QHash<QString, int> FFieldIndex;
     // Records of the file not yet written to the staging table.
     QList<TStagedRecord> FStaging;
     QHash<QString, QString> FLocalVars;
