@@ -437,6 +437,21 @@ TEST_F(ImportEngine, StoreIdsChooseTheShopAndItsFormat) {
         EXPECT_EQ(StagedValue(c.Control, "MBINo"), c.MBINo) << c.Control;
         EXPECT_EQ(StagedValue(c.Control, "FKFormat"), c.Format) << c.Control;
     }
+    // With no shop chosen, a record without a mapped store has no shop at all: it is listed
+    // rather than staged to wait for good.
+    Site.Exec("DELETE FROM PawnImportStaging");
+    Engine->xsMBINO = "";
+    ASSERT_TRUE(Engine->ProcessImportFile(*source));
+    EXPECT_EQ(Staged(), 2);
+    EXPECT_EQ(StagedValue("T3", "MBINo"), "T300");
+    QStringList listed;
+    for (Errors.First(); !Errors.Eof(); Errors.Next())
+        listed.append(Errors.FieldByName("Value")->AsString() + ": " +
+                      Errors.FieldByName("ErrorMessage")->AsString());
+    EXPECT_EQ(listed, QStringList({"Record 2 of the file (shop ): The record could not be staged: "
+                                   "Store S-9 is not mapped to a pawn business.",
+                                   "Record 4 of the file (shop ): The record could not be staged: "
+                                   "The record names no store (store_id)."}));
 }
 
 TEST_F(ImportEngine, RowsRunTheirOwnFormatOldestFirst) {
