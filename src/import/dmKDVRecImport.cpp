@@ -230,6 +230,7 @@ bool TdtmKDVRecImport::ProcessImportFile(TVqDataSet& importData) {
 }
 
 bool TdtmKDVRecImport::ProcessImportFile(IImportRecords& ARecords) {
+    FStagedCount = 0;
     if (ARecords.Count() == 0)
         return true;
     fUserCancelledProcess = false;
@@ -250,14 +251,20 @@ bool TdtmKDVRecImport::ProcessImportFile(IImportRecords& ARecords) {
             FOnRecordCount(*this, ARecords.Count());
         for (int recordNo = 1; ARecords.Next(); ++recordNo) {
             fireProgress();
-            if (fUserCancelledProcess)
+            if (fUserCancelledProcess) {
+                FStagedCount = 0;
                 return false;
+            }
             stageRecord(ARecords, current, recordNo);
         }
         flushStaging();
         transaction.Commit();
     } catch (const EImportException&) {
+        FStagedCount = 0;
         return false;
+    } catch (...) {
+        FStagedCount = 0;
+        throw;
     }
     refreshPendingList();
     return true;
@@ -282,10 +289,10 @@ void TdtmKDVRecImport::stageRecord(IImportRecords& ASource, const TRegistration*
         } else if (xsMBINO.isEmpty()) {
             // A file of several shops with no shop chosen: the record's store is its only
             // shop, and a row without one would stay staged for good.
-            unmapped = storeId.isEmpty()
-                           ? QStringLiteral("The record names no store (store_id).")
-                           : QStringLiteral("Store %1 is not mapped to a pawn business.")
-                                 .arg(storeId);
+            unmapped =
+                storeId.isEmpty()
+                    ? QStringLiteral("The record names no store (store_id).")
+                    : QStringLiteral("Store %1 is not mapped to a pawn business.").arg(storeId);
         }
     }
     record.Format = ACurrent ? ACurrent->FKFormat : QString();
@@ -357,6 +364,7 @@ bool TdtmKDVRecImport::writeStaged(const QList<TStagedRecord>& ARecords, QString
             insert.Add(record.Values);
         insert.Flush();
         dbCFG.RunPrepared(QStringLiteral("RELEASE SAVEPOINT StageRecords"));
+        FStagedCount += int(ARecords.size());
         return true;
     } catch (const EVqError& e) {
         AReason = e.Message();
@@ -378,6 +386,7 @@ void TdtmKDVRecImport::notStaged(const TStagedRecord& ARecord, const QString& AR
 // --- Second pass -----------------------------------------------------------------------------
 
 void TdtmKDVRecImport::ProcessPendingImports() {
+    FImportedCount = 0;
     readRegistrations();
     FPlans.clear();
     // The rows staged when the pass starts, in the order they were staged (the staging number
@@ -448,6 +457,7 @@ void TdtmKDVRecImport::processPendingRow(const TStagedRow& ARow) {
         return;
     }
     transaction.Commit();
+    ++FImportedCount;
 }
 
 void TdtmKDVRecImport::processStagedRow(const TStagedRow& ARow, const QString& AFormat) {

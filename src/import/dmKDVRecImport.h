@@ -46,6 +46,11 @@ public:
     // unattended importer expects.
     int GetMinutesBetweenRuns(const QString& AExportingDescription);
 
+    // The records that the last first pass staged (none when it staged nothing), and the
+    // staged rows that the last second pass made into pawn records.
+    int StagedCount() const { return FStagedCount; }
+    int ImportedCount() const { return FImportedCount; }
+
     bool CancelProcessing() const { return fUserCancelledProcess; }
     void SetCancelProcessing(bool AValue) { fUserCancelledProcess = AValue; }
     const TNotifyEvent& OnProgress() const { return FOnProgress; }
@@ -169,6 +174,8 @@ private:
     QHash<QString, QString> FLocalVars;
     TVqDataSet* FErrors = nullptr;
     bool fUserCancelledProcess = false;
+    int FStagedCount = 0;
+    int FImportedCount = 0;
     TNotifyEvent FOnProgress;
     TRecordCountEvent FOnRecordCount;
 };

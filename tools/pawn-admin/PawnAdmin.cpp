@@ -16,12 +16,15 @@
 //   pawn-admin user add|passwd|grant|revoke|unlock|list ... [--config FILE]
 //                   [--password-file FILE]
 //       manages users and their access levels (see UserCommands.h).
+//   pawn-admin import --format NAME [--shop MBINO] FILE... | --pending [--format NAME] | --watch
+//       imports pawn shops' export files (see ImportCommands.h).
 //   pawn-admin COMMAND --help             that command's arguments.
 // Without --config the configuration file is found as the program finds its own. Passwords are
 // stored in capitals, as the sign-in dialog sends what is typed. A refusal (bad arguments, a site
 // folder that exists, a server that cannot be reached) prints one line and exits with status 2;
 // other failures exit with status 1.
 #include "DemoData.h"
+#include "ImportCommands.h"
 #include "SiteBuild.h"
 #include "SiteFiles.h"
 #include "SiteSeed.h"
@@ -299,7 +302,8 @@ struct TCommandHelp {
 
 QList<TCommandHelp> CommandHelp(const QCommandLineOption& AConfig,
                                 const QList<QCommandLineOption>& AInitOptions,
-                                const QCommandLineOption& APasswordFile) {
+                                const QCommandLineOption& APasswordFile,
+                                const QList<QCommandLineOption>& AImportOptions) {
     const QString found =
         QStringLiteral("\nWithout --config the configuration file is found as the program finds "
                        "its own: Velqora.Cfg/Velqora.ini beside the installation folder "
@@ -361,6 +365,30 @@ QList<TCommandHelp> CommandHelp(const QCommandLineOption& AConfig,
              "as the sign-in dialog sends what is typed.") +
              found,
          {AConfig, APasswordFile}},
+        {QStringLiteral("import"),
+         QStringLiteral("import --format NAME [--shop MBINO] FILE... | import --pending "
+                        "[--format NAME] | import --watch [--config FILE]"),
+         QStringLiteral(
+             "Imports pawn shops' export files as the Pawn Import window does, both passes: "
+             "the records are staged, then made into tickets, items and customers.\n"
+             "  import --format NAME [--shop MBINO] FILE...\n"
+             "                                     imports each file: NAME is the shop's "
+             "package (Leads Online, Leads Online FL, PawnMaster); a Leads Online file goes "
+             "to the shops its store_id fields name unless --shop names one, a PawnMaster "
+             "file needs --shop\n"
+             "  import --pending [--format NAME]   processes the rows staged so far (rows "
+             "staged without a format run NAME's procedures)\n"
+             "  import --watch                     the unattended importer: every interval "
+             "of its format, imports the files that have appeared in each format's "
+             "publishing folder (a subfolder named after a shop's MBI number holds that "
+             "shop's files) and moves each to the success or failure folder, a failed one "
+             "with a report FILE.txt beside it; logs to the site's log folder; SIGTERM ends it "
+             "after the record it is at\n"
+             "Progress is a bar on a terminal and a line every tenth of the way elsewhere; "
+             "each file ends with the records read, staged, imported and failed, and the "
+             "failures. The exit status is 0 only when nothing failed.") +
+             found,
+         AImportOptions + QList<QCommandLineOption>{AConfig}},
     };
 }
 
@@ -414,8 +442,9 @@ int main(int argc, char** argv) {
     const QCommandLineOption help(
         QStringList{QStringLiteral("h"), QStringLiteral("help")},
         QStringLiteral("Show this help; after a command, that command's arguments."));
-    parser.addPositionalArgument(QStringLiteral("command"),
-                                 QStringLiteral("init, config, programs, check, upgrade or user"));
+    parser.addPositionalArgument(
+        QStringLiteral("command"),
+        QStringLiteral("init, config, programs, check, upgrade, user or import"));
     const QCommandLineOption config(QStringLiteral("config"),
                                     QStringLiteral("Use this configuration file instead of the one "
                                                    "found as the program finds its own."),
@@ -456,15 +485,26 @@ int main(int argc, char** argv) {
     const QCommandLineOption randomSeed(QStringLiteral("seed"),
                                         QStringLiteral("Seed of the demonstration data."),
                                         QStringLiteral("number"), QStringLiteral("1"));
+    const QCommandLineOption importFormat(QStringLiteral("format"),
+                                          QStringLiteral("The shop's package, the import format."),
+                                          QStringLiteral("name"));
+    const QCommandLineOption importShop(QStringLiteral("shop"),
+                                        QStringLiteral("MBI number of the registered shop."),
+                                        QStringLiteral("mbino"));
+    const QCommandLineOption importPending(QStringLiteral("pending"),
+                                           QStringLiteral("Process the rows staged so far."));
+    const QCommandLineOption importWatch(QStringLiteral("watch"),
+                                         QStringLiteral("Run the unattended importer."));
     parser.addOptions({help, config, siteDir, postgres, agency, agencyName, passwordFile,
-                       adminPasswordFile, demo, tickets, randomSeed});
+                       adminPasswordFile, demo, tickets, randomSeed, importFormat, importShop,
+                       importPending, importWatch});
     parser.process(app);
     const QString command = parser.positionalArguments().value(0);
     if (parser.isSet(help)) {
         const QList<TCommandHelp> commands = CommandHelp(
             config,
             {siteDir, postgres, agency, agencyName, passwordFile, demo, tickets, randomSeed},
-            passwordFile);
+            passwordFile, {importFormat, importShop, importPending, importWatch});
         const auto found = std::find_if(commands.begin(), commands.end(),
                                         [&](const TCommandHelp& c) { return c.Name == command; });
         std::cout << (found == commands.end() ? parser.helpText() : HelpText(*found)).toStdString();
@@ -504,8 +544,8 @@ int main(int argc, char** argv) {
             return initSite(parser.value(siteDir), parser.value(postgres), seed, demoOptions);
         }
         const QStringList siteCommands{QStringLiteral("config"), QStringLiteral("programs"),
-                                       QStringLiteral("check"), QStringLiteral("upgrade"),
-                                       QStringLiteral("user")};
+                                       QStringLiteral("check"),  QStringLiteral("upgrade"),
+                                       QStringLiteral("user"),   QStringLiteral("import")};
         if (siteCommands.contains(command))
             requireConfiguration(parser.isSet(config));
         if (command == u"config")
@@ -518,7 +558,14 @@ int main(int argc, char** argv) {
             return upgradeSite();
         if (command == u"user")
             return userCommand(parser.positionalArguments().mid(1), password);
+        if (command == u"import")
+            return RunImportCommand({parser.positionalArguments().mid(1),
+                                     parser.value(importFormat), parser.value(importShop),
+                                     parser.isSet(importPending), parser.isSet(importWatch)});
         throw ERefused(QStringLiteral("Unknown command '%1'; see pawn-admin --help.").arg(command));
+    } catch (const EImportRefused& e) {
+        std::cerr << e.Message().simplified().toStdString() << std::endl;
+        return 2;
     } catch (const ERefused& e) {
         // One line, whatever the server's message looked like.
         std::cerr << e.Message().simplified().toStdString() << std::endl;
