@@ -1,14 +1,19 @@
+#include "PawnSearchFilters.h"
 #include "SeededSite.h"
 #include "VqDBLib.h"
 #include "VqImportSeed.h"
 #include "VqUniqueID.h"
-#include "dmKDVRecImport.h"
+#include "dmPawn.h"
+#include "utImportRun.h"
 #include "utImportValues.h"
 
 #include <QDateTime>
+#include <QDir>
+#include <QFile>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <gtest/gtest.h>
+#include <shapefil.h>
 
 namespace {
 // A file record by what it holds; each package names the columns its own way.
@@ -72,18 +77,16 @@ protected:
                           "StoreId) VALUES (:k, :m, :n, :f, :s)",
                           {NewUniqueKey(), AMBINo, AName, AFormat, AStoreId});
     }
-    // The package's file: every seeded column, the records' values in theirs.
-    std::unique_ptr<TVirtualTable> Source(const QVariant& AFormat, bool ADbf) {
+    // The package's file on disk: every seeded column, the records' values in theirs; a
+    // tab-delimited text file or a dBASE table.
+    QString WriteFile(const QVariant& AFormat, bool ADbf) {
         QStringList columns;
         QSqlQuery q = Site.Db().RunSql("SELECT ImportFieldName FROM ImpCfgElement WHERE "
                                        "FKFormat = :f ORDER BY ImportFieldName",
                                        {AFormat});
         while (q.next())
             columns.append(q.value(0).toString());
-        auto table = std::make_unique<TVirtualTable>();
-        for (const QString& column : columns)
-            table->AddFieldDef(column, QMetaType::QString, 254);
-        table->Open();
+        QList<QStringList> rows;
         for (const TRecord& r : Records) {
             const QString time = QTime::fromString(r.Time, "h:mm:ss AP").toString("hh:mm");
             const QList<std::pair<const char*, QString>> values =
@@ -117,23 +120,39 @@ protected:
                            {"serial_no", r.Serial},
                            {"amount", r.Amount},
                            {"address", "123 N MAIN ST"}};
-            table->Append();
+            QStringList row(columns.size());
             for (const auto& [column, value] : values) {
-                TVqField* field = table->FindField(QLatin1String(column));
-                EXPECT_NE(field, nullptr) << column;
-                if (field)
-                    field->SetValue(value);
+                const qsizetype at = columns.indexOf(QLatin1String(column));
+                EXPECT_GE(at, 0) << column;
+                if (at >= 0)
+                    row[at] = value;
             }
-            table->Post();
+            rows.append(row);
         }
-        return table;
+        const QString path = Site.Dir() + (ADbf ? "/export.dbf" : "/export.txt");
+        if (!ADbf) {
+            QFile file(path);
+            EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write((columns.join('\t') + "\r\n").toUtf8());
+            for (const QStringList& row : rows)
+                file.write((row.join('\t') + "\r\n").toUtf8());
+            return path;
+        }
+        DBFHandle dbf = DBFCreate(QFile::encodeName(path).constData());
+        for (const QString& column : columns)
+            DBFAddField(dbf, column.toLatin1().constData(), FTString, 40, 0);
+        for (int r = 0; r < rows.size(); ++r)
+            for (int c = 0; c < columns.size(); ++c)
+                DBFWriteStringAttribute(dbf, r, c, rows[r][c].toLatin1().constData());
+        DBFClose(dbf);
+        return path;
     }
 
     TSeededSite Site;
 };
 
-// Each package's file imports end to end with nothing configured but the shop: the tickets
-// with their items, each linked to its customer.
+// Each package's file imports end to end from disk with nothing configured but the shop: the
+// tickets with their items, each linked to its customer, found by the ticket search.
 TEST_F(ImportSeed, EachPackageImportsTicketsWithItemsAndCustomers) {
     for (const TPackageCase& package : Packages) {
         SCOPED_TRACE(package.Format);
@@ -149,20 +168,13 @@ TEST_F(ImportSeed, EachPackageImportsTicketsWithItemsAndCustomers) {
         if (!package.Dbf)
             Register(shop, "CORNER PAWN", format, "S-7");
 
-        TVirtualTable errors;
-        TdtmKDVRecImport::DefineErrorFields(errors);
-        errors.Open();
-        TdtmKDVRecImport engine;
-        engine.SetErrors(&errors);
-        engine.xsMBINO = "VPD-SHOP-1";
-        engine.xsFormatFK = format.toString();
-        auto source = Source(format, package.Dbf);
-        ASSERT_TRUE(engine.ProcessImportFile(*source));
-        EXPECT_EQ(Scalar("SELECT COUNT(*) FROM PawnImportStaging").toInt(), 3);
-        engine.ProcessPendingImports();
-        EXPECT_EQ(errors.RecordCount(), 0);
-        for (errors.First(); !errors.Eof(); errors.Next())
-            ADD_FAILURE() << errors.Fields(4)->AsString().toStdString();
+        // Read from disk as the package reads it; a text file's columns give its format.
+        TImportRun run;
+        const TImportOutcome outcome =
+            run.ImportFile(WriteFile(format, package.Dbf), package.Format, "VPD-SHOP-1");
+        EXPECT_EQ(outcome.Failures, QStringList());
+        EXPECT_EQ(QList<int>({outcome.Read, outcome.Staged, outcome.Imported}),
+                  QList<int>({3, 3, 3}));
         EXPECT_EQ(Scalar("SELECT COUNT(*) FROM PawnImportStaging").toInt(), 0);
 
         EXPECT_EQ(
@@ -177,7 +189,63 @@ TEST_F(ImportSeed, EachPackageImportsTicketsWithItemsAndCustomers) {
                        "f.CONTROLNO, p.BRAND"),
                   QStringList({"T-100|JEWELRY|ACME|S1|120.5|", "T-100|TELEVISIONS|VIEWCO|S2|80|",
                                "T-101|HANDGUN|ARMCO|S3|200|G"}));
+        // The ticket search finds them.
+        TdtmPawn pawn;
+        TFilterList list;
+        list.SetDataSet(&pawn.tblPawn);
+        const TPawnSearchFilters filters = AddPawnSearchFilters(list);
+        filters.LastName->SetFieldString("DOE");
+        list.SetGroupsEnabled({TPawnSearchFilters::Customer}, true);
+        list.ApplyFilter();
+        ASSERT_EQ(pawn.tblPawn.RecordCount(), 1);
+        EXPECT_EQ(pawn.tblPawn.FieldByName("CONTROLNO")->AsString(), "T-100");
     }
+}
+
+// Every round, the files that have settled in a format's publishing folder are imported and
+// moved to its success or failure folder, a failed one with its report beside it.
+TEST_F(ImportSeed, TheUnattendedImporterMovesEachFileToItsFolder) {
+    const QVariant format = Scalar("SELECT UniqueKey FROM ImpCfgFormat WHERE "
+                                   "ExportingDescription = 'Leads Online'");
+    Register("VPD-SHOP-7", "CORNER PAWN", format, "S-7");
+    const QString inbox = Site.Dir() + "/inbox", done = Site.Dir() + "/done",
+                  failed = Site.Dir() + "/failed";
+    QDir().mkpath(inbox);
+    Site.Db().ExecSQL("UPDATE ImpCfgFormat SET publishlocation = :p, successlocation = :s, "
+                      "faillocation = :f, timersetting = 5 WHERE UniqueKey = :k",
+                      {inbox, done, failed, format});
+    const auto place = [&](const QString& ASource, const QString& AName, int AAgeSeconds) {
+        const QString path = inbox + '/' + AName;
+        QFile::rename(ASource, path);
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::ReadWrite));
+        file.setFileTime(QDateTime::currentDateTime().addSecs(-AAgeSeconds),
+                         QFileDevice::FileModificationTime);
+    };
+    place(WriteFile(format, false), "good.txt", 60);
+    QFile junk(Site.Dir() + "/junk");
+    ASSERT_TRUE(junk.open(QIODevice::WriteOnly));
+    junk.write(QByteArray("\x7F"
+                          "ELF\x02\x01\0\0",
+                          8));
+    junk.close();
+    place(junk.fileName(), "bad.TXT", 60);
+    place(WriteFile(format, false), "young.txt", 0);
+
+    TImportRun run;
+    QStringList log;
+    TImportWatch watch(run, [&](const QString& ALine) { log.append(ALine); });
+    EXPECT_EQ(watch.RunRound(), 300);
+    EXPECT_EQ(QDir(inbox).entryList(QDir::Files), QStringList({"young.txt"}));
+    EXPECT_EQ(QDir(done).entryList(QDir::Files), QStringList({"good.txt"}));
+    EXPECT_EQ(QDir(failed).entryList(QDir::Files), QStringList({"bad.TXT", "bad.TXT.txt"}));
+    QFile report(failed + "/bad.TXT.txt");
+    ASSERT_TRUE(report.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(report.readAll().contains("NUL byte"));
+    EXPECT_EQ(Scalar("SELECT COUNT(*) FROM PAWN_FRM WHERE BORSKBID = 'VPD-SHOP-7'").toInt(), 2);
+    EXPECT_EQ(log.filter("good.txt: 3 records read, 3 staged, 3 imported, 0 failed.").size(), 1)
+        << log.join('\n').toStdString();
+    EXPECT_EQ(log.filter("young.txt: still being written").size(), 1);
 }
 
 // What the packages read and which translations they share: seeded by name, so seeding again
