@@ -1,5 +1,6 @@
 // pawn-admin on a site of the engine under test: passwords it sets sign in through the sign-in
-// routine as the dialog sends them, and an init that stopped is finished by the next one.
+// routine as the dialog sends them, an init that stopped is finished by the next one, and
+// imports run from the command line.
 #include "DemoData.h"
 #include "PawnAdminRun.h"
 #include "SiteBuild.h"
@@ -14,6 +15,7 @@
 #include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QSqlQuery>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -266,5 +268,83 @@ TEST_F(PawnAdminSite, UnlockLetsALockedNameSignInAgain) {
     EXPECT_EQ(missing.ExitCode, 2);
     EXPECT_TRUE(missing.Output.contains("user unlock needs a user name."))
         << missing.Output.toStdString();
+}
+} // namespace
+
+namespace {
+// pawn-admin import on a demonstration site: a file of registered stores imports; a record that
+// cannot be imported fails the run; a request it cannot serve is refused.
+TEST_F(PawnAdminSite, ImportRunsBothPassesAndSaysWhatFailed) {
+    const Outcome created = Init("secret2026", {"--demo", "--tickets", "3"});
+    ASSERT_EQ(created.ExitCode, 0) << created.Output.toStdString();
+    auto db = Connect();
+    const QString storeId =
+        QueryScalar(*db, "SELECT MIN(b.StoreId) FROM ImpCfgBusiness b JOIN ImpCfgFormat f ON "
+                         "f.UniqueKey = b.FKFormat WHERE f.ExportingDescription = 'Leads "
+                         "Online' AND b.StoreId <> ''")
+            .toString();
+    ASSERT_FALSE(storeId.isEmpty());
+    QStringList columns;
+    QSqlQuery q = db->RunSql("SELECT e.ImportFieldName FROM ImpCfgElement e JOIN ImpCfgFormat f "
+                             "ON f.UniqueKey = e.FKFormat WHERE f.ExportingDescription = 'Leads "
+                             "Online'");
+    while (q.next())
+        columns.append(q.value(0).toString());
+    q.finish();
+    ASSERT_EQ(columns.size(), 36);
+    // A file of the records, each a store and ticket number ("" for no store).
+    const auto file = [&](const QString& AName, const QList<QStringList>& ARecords) {
+        QString text = columns.join('\t') + '\n';
+        for (const QStringList& record : ARecords) {
+            QStringList values(columns.size());
+            values[columns.indexOf("store_id")] = record[0];
+            values[columns.indexOf("store_nm")] = "SHOP";
+            values[columns.indexOf("ticket_no")] = record[1];
+            values[columns.indexOf("transaction_date")] = "3/1/2026 9:15:00 AM";
+            values[columns.indexOf("last_name")] = "IMPORTED";
+            values[columns.indexOf("property_type")] = "RING";
+            text += values.join('\t') + '\n';
+        }
+        const QString path = Db.Dir() + '/' + AName;
+        QFile out(path);
+        EXPECT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write(text.toUtf8());
+        return path;
+    };
+    const QStringList site{"--config", Config()};
+    const Outcome good =
+        RunAdmin(QStringList{"import", "--format", "Leads Online",
+                             file("good.TXT", {{storeId, "CLI-1"}, {storeId, "CLI-2"}})} +
+                 site);
+    EXPECT_EQ(good.ExitCode, 0) << good.Output.toStdString();
+    EXPECT_TRUE(good.Output.contains("good.TXT: 2 records read, 2 staged, 2 imported, 0 failed."))
+        << good.Output.toStdString();
+    EXPECT_EQ(QueryScalar(*db, "SELECT COUNT(*) FROM PAWN_FRM WHERE CONTROLNO LIKE 'CLI-%' AND "
+                               "LNAME = 'IMPORTED'")
+                  .toInt(),
+              2);
+
+    const Outcome partly =
+        RunAdmin(QStringList{"import", "--format", "Leads Online",
+                             file("partly.txt", {{storeId, "CLI-3"}, {"", "CLI-4"}})} +
+                 site);
+    EXPECT_EQ(partly.ExitCode, 1) << partly.Output.toStdString();
+    EXPECT_TRUE(partly.Output.contains("2 records read, 1 staged, 1 imported, 1 failed."))
+        << partly.Output.toStdString();
+    EXPECT_TRUE(partly.Output.contains("The record names no store (store_id)."));
+
+    const struct {
+        QStringList Arguments;
+        const char* Says;
+    } refused[] = {
+        {{"import", "--format", "Nope", "x.txt"}, "There is no pawn import format 'Nope'"},
+        {{"import", "--format", "PawnMaster", "x.dbf"}, "A PawnMaster file does not name its shop"},
+        {{"import", "--format", "Leads Online"}, "import takes files, --pending or --watch"},
+    };
+    for (const auto& r : refused) {
+        const Outcome o = RunAdmin(r.Arguments + site);
+        EXPECT_EQ(o.ExitCode, 2) << o.Output.toStdString();
+        EXPECT_TRUE(o.Output.contains(QLatin1String(r.Says))) << o.Output.toStdString();
+    }
 }
 } // namespace
