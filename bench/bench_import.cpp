@@ -6,6 +6,11 @@
 // records per second of wall-clock time, and how far the heap grew at the peak of a pass
 // (heap_MB). The engine's staging list (PendingImports) is closed, as an importer without a
 // window has it: the list a window shows holds every staged row.
+//
+// The whole path (BM_AdminImportFile): a Leads Online text file and a PawnMaster dBASE table of
+// PAWN_BENCH_IMPORT_FILE_RECORDS records (100,000 unless set), and each at a tenth of that
+// size, through pawn-admin import: records per second of each pass as pawn-admin reports them,
+// and pawn-admin's peak memory (peak_MB).
 #include "PawnImportFormat.h"
 #include "SeededSite.h"
 #include "VqDBLib.h"
@@ -14,6 +19,8 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QFile>
+#include <QRegularExpression>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -22,7 +29,12 @@
 #include <functional>
 #include <malloc.h>
 #include <memory>
+#include <shapefil.h>
+#include <spawn.h>
 #include <sqlite3.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 namespace fmt = pawn_import_format;
@@ -164,6 +176,153 @@ void BM_BareTicketInsert(benchmark::State& AState, TVqEngine AEngine) {
     Report(AState, n);
 }
 
+// --- The whole path: a shop's file through pawn-admin import -------------------------------
+
+// Records of the files (PAWN_BENCH_IMPORT_FILE_RECORDS, 100,000 unless set); each is also
+// imported at a tenth of its size, so that memory can be compared.
+int FileRecords() {
+    const int n = qEnvironmentVariableIntValue("PAWN_BENCH_IMPORT_FILE_RECORDS");
+    return n > 0 ? n : 100000;
+}
+
+// The value of the package's column AColumn in record ANo.
+QString FileValue(const QString& AColumn, int ANo) {
+    const QString column = AColumn.toLower();
+    const QDate day = QDate(2026, 1, 1).addDays(ANo % 300);
+    if (column == u"store_id")
+        return QStringLiteral("S-1");
+    if (column == u"ticket_no" || column == u"ticketno")
+        return fmt::Control(ANo);
+    if (column == u"transaction_date")
+        return day.toString(QStringLiteral("M/d/yyyy")) + QStringLiteral(" 10:30:00 AM");
+    if (column == u"trandate")
+        return day.toString(QStringLiteral("yyyyMMdd"));
+    if (column == u"trantime")
+        return QStringLiteral("10:30");
+    if (column == u"last_name" || column == u"lastname")
+        return fmt::LastName(ANo);
+    if (column == u"first_name" || column == u"firstname")
+        return QStringLiteral("PAT");
+    if (column == u"brand")
+        return QStringLiteral("ACME");
+    if (column == u"serial_no" || column == u"serialno")
+        return QStringLiteral("SN") + QString::number(ANo);
+    return QString();
+}
+
+// Writes the package's file of ARecords records into AFolder; its path.
+QString WriteFile(TVqSQLDatabase& ADb, const QString& APackage, const QString& AFolder,
+                  int ARecords) {
+    QStringList columns;
+    for (const QVariantList& row :
+         ADb.RunPrepared(QStringLiteral("SELECT e.ImportFieldName FROM ImpCfgElement e JOIN "
+                                        "ImpCfgFormat f ON f.UniqueKey = e.FKFormat WHERE "
+                                        "f.ExportingDescription = :p ORDER BY e.ImportFieldName"),
+                         {APackage})
+             .Rows)
+        columns.append(row[0].toString());
+    const bool dbf = APackage == u"PawnMaster";
+    const QString path =
+        QStringLiteral("%1/%2-%3.%4")
+            .arg(AFolder, dbf ? QStringLiteral("pawnmaster") : QStringLiteral("leadsonline"))
+            .arg(ARecords)
+            .arg(dbf ? QStringLiteral("dbf") : QStringLiteral("txt"));
+    if (!dbf) {
+        QFile file(path);
+        file.open(QIODevice::WriteOnly);
+        file.write((columns.join(u'\t') + QStringLiteral("\r\n")).toUtf8());
+        for (int no = 1; no <= ARecords; ++no) {
+            QStringList values;
+            for (const QString& column : columns)
+                values.append(FileValue(column, no));
+            file.write((values.join(u'\t') + QStringLiteral("\r\n")).toUtf8());
+        }
+        return path;
+    }
+    DBFHandle table = DBFCreate(QFile::encodeName(path).constData());
+    for (const QString& column : columns)
+        DBFAddField(table, column.toLatin1().constData(), FTString, 20, 0);
+    for (int no = 1; no <= ARecords; ++no)
+        for (int c = 0; c < columns.size(); ++c)
+            DBFWriteStringAttribute(table, no - 1, c,
+                                    FileValue(columns[c], no).toLatin1().constData());
+    DBFClose(table);
+    return path;
+}
+
+// Runs pawn-admin with AArguments; its output, and its peak memory in MB.
+QString RunAdmin(const QStringList& AArguments, double& APeakMb) {
+    QList<QByteArray> arguments{QByteArray(PAWN_ADMIN_PATH)};
+    for (const QString& argument : AArguments)
+        arguments.append(argument.toLocal8Bit());
+    std::vector<char*> argv;
+    for (QByteArray& argument : arguments)
+        argv.push_back(argument.data());
+    argv.push_back(nullptr);
+    int pipe[2];
+    if (::pipe(pipe) != 0)
+        return QString();
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, pipe[1], STDOUT_FILENO);
+    posix_spawn_file_actions_adddup2(&actions, pipe[1], STDERR_FILENO);
+    posix_spawn_file_actions_addclose(&actions, pipe[0]);
+    pid_t child = 0;
+    const int spawned = posix_spawn(&child, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    ::close(pipe[1]);
+    QByteArray output;
+    char buffer[4096];
+    for (ssize_t n; (n = ::read(pipe[0], buffer, sizeof buffer)) > 0;)
+        output.append(buffer, n);
+    ::close(pipe[0]);
+    if (spawned != 0)
+        return QString();
+    int status = 0;
+    struct rusage usage {};
+    wait4(child, &status, 0, &usage);
+    APeakMb = double(usage.ru_maxrss) / 1024.0;
+    return QString::fromUtf8(output);
+}
+
+void BM_AdminImportFile(benchmark::State& AState, TVqEngine AEngine, const char* APackage) {
+    auto site = MakeSite(AEngine, AState);
+    if (!site)
+        return;
+    const int n = AState.range(0) == 0 ? FileRecords() / 10 : FileRecords();
+    const QString package = QLatin1String(APackage);
+    site->Exec(QStringLiteral("INSERT INTO IMPCFGBUSINESS (UNIQUEKEY, MBINO, BUSINESSNAME, "
+                              "FKFormat, StoreId) SELECT 'BENCHSHOP', 'T100', 'Test Pawn', "
+                              "UniqueKey, 'S-1' FROM ImpCfgFormat WHERE ExportingDescription = "
+                              "'") +
+               package + u'\'');
+    const QString file = WriteFile(site->Db(), package, site->Dir(), n);
+    // pawn-admin has sessions of its own; this process's would hold the SQLite file's locks.
+    TVqSQLDatabase::ReleaseIdleSessions(0);
+    for (auto _ : AState) {
+        double peakMb = 0;
+        const QString output = RunAdmin({QStringLiteral("import"), QStringLiteral("--config"),
+                                         site->ConfigFile(), QStringLiteral("--format"), package,
+                                         QStringLiteral("--shop"), fmt::Shop, file},
+                                        peakMb);
+        static const QRegularExpression figures(QStringLiteral(
+            "(\\d+) imported, .*\\n.*staged in .* \\((\\d+) records/s\\), imported in "
+            ".* \\((\\d+) records/s\\)"));
+        const QRegularExpressionMatch found = figures.match(output);
+        if (!found.hasMatch() || found.captured(1).toInt() != n) {
+            AState.SkipWithError(output.right(500).toStdString().c_str());
+            return;
+        }
+        const double staging = found.captured(2).toDouble();
+        const double importing = found.captured(3).toDouble();
+        AState.SetIterationTime(n / staging + n / importing);
+        AState.counters["stage_rec/s"] = staging;
+        AState.counters["import_rec/s"] = importing;
+        AState.counters["peak_MB"] = peakMb;
+    }
+    AState.counters["records"] = n;
+}
+
 #define IMPORT_BENCH(function, engine, value)                                                      \
     BENCHMARK_CAPTURE(function, engine, value)                                                     \
         ->Iterations(1)                                                                            \
@@ -176,6 +335,20 @@ IMPORT_BENCH(BM_BareTicketInsert, sqlite, TVqEngine::SQLite);
 IMPORT_BENCH(BM_ImportFirstPass, postgres, TVqEngine::PostgreSQL);
 IMPORT_BENCH(BM_ImportSecondPass, postgres, TVqEngine::PostgreSQL);
 IMPORT_BENCH(BM_BareTicketInsert, postgres, TVqEngine::PostgreSQL);
+
+// A tenth of the file's records (0), then all of them (1).
+#define FILE_BENCH(engine, value, name, package)                                                   \
+    BENCHMARK_CAPTURE(BM_AdminImportFile, engine##_##name, value, package)                         \
+        ->Arg(0)                                                                                   \
+        ->Arg(1)                                                                                   \
+        ->Iterations(1)                                                                            \
+        ->UseManualTime()                                                                          \
+        ->Unit(benchmark::kSecond)
+
+FILE_BENCH(sqlite, TVqEngine::SQLite, leadsonline, "Leads Online");
+FILE_BENCH(sqlite, TVqEngine::SQLite, pawnmaster, "PawnMaster");
+FILE_BENCH(postgres, TVqEngine::PostgreSQL, leadsonline, "Leads Online");
+FILE_BENCH(postgres, TVqEngine::PostgreSQL, pawnmaster, "PawnMaster");
 } // namespace
 
 int main(int argc, char** argv) {

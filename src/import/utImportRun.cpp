@@ -4,6 +4,7 @@
 #include "utImportFiles.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 
@@ -84,6 +85,8 @@ TImportOutcome TImportRun::ImportFile(const QString& APath, const QString& APack
     if (kind == TImportFileKind::None)
         throw EImportFileError(NotReadableAsMessage(APackage, APath));
     const TImportFormatInfo package = Format(APackage);
+    QElapsedTimer staging;
+    staging.start();
     const std::unique_ptr<TImportFile> file = TImportFile::Open(APath, kind);
     const TImportFormatInfo format =
         kind == TImportFileKind::TabText
@@ -97,9 +100,11 @@ TImportOutcome TImportRun::ImportFile(const QString& APath, const QString& APack
     const bool staged = FEngine->ProcessImportFile(*file);
     outcome.Staged = FEngine->StagedCount();
     outcome.Cancelled = FEngine->CancelProcessing();
+    outcome.StagingSeconds = double(staging.nsecsElapsed()) / 1e9;
     if (staged && !outcome.Cancelled) {
         // Its failures include those of the first pass, listed before them.
         const TImportOutcome pending = ProcessPending(format.Key);
+        outcome.ImportingSeconds = pending.ImportingSeconds;
         outcome.Imported = pending.Imported;
         outcome.Cancelled = pending.Cancelled;
         outcome.Failures = pending.Failures;
@@ -117,7 +122,10 @@ TImportOutcome TImportRun::ProcessPending(const QString& AFormatKey) {
     FEngine->xsFormatFK = AFormatKey;
     FEngine->SetCancelProcessing(false);
     hookProgress(QStringLiteral("Importing"));
+    QElapsedTimer importing;
+    importing.start();
     FEngine->ProcessPendingImports();
+    outcome.ImportingSeconds = double(importing.nsecsElapsed()) / 1e9;
     outcome.Read = FTotal;
     outcome.Imported = FEngine->ImportedCount();
     outcome.Cancelled = FEngine->CancelProcessing();

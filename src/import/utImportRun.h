@@ -24,6 +24,9 @@ struct TImportOutcome {
     int Staged = 0;   // of them, staged by the first pass
     int Imported = 0; // staged rows that the second pass made into pawn records
     bool Cancelled = false;
+    // How long reading and staging the file, and the second pass, took.
+    double StagingSeconds = 0;
+    double ImportingSeconds = 0;
     // The error rows, "value: message" each, in the order listed.
     QStringList Failures;
     bool Succeeded() const { return !Cancelled && Failures.isEmpty(); }

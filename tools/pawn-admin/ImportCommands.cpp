@@ -59,6 +59,16 @@ bool report(const QString& AWhat, const TImportOutcome& AOutcome) {
               << AOutcome.Staged << " staged, " << AOutcome.Imported << " imported, "
               << AOutcome.Failures.size() << " failed" << (AOutcome.Cancelled ? ", stopped" : "")
               << ".\n";
+    const auto rate = [](int ARecords, double ASeconds) {
+        return ASeconds > 0 ? QString::number(qRound64(ARecords / ASeconds)) : QStringLiteral("-");
+    };
+    std::cout << QStringLiteral("  Read and staged in %1 s (%2 records/s), imported in %3 s (%4 "
+                                "records/s).\n")
+                     .arg(AOutcome.StagingSeconds, 0, 'f', 1)
+                     .arg(rate(AOutcome.Read, AOutcome.StagingSeconds))
+                     .arg(AOutcome.ImportingSeconds, 0, 'f', 1)
+                     .arg(rate(AOutcome.Imported, AOutcome.ImportingSeconds))
+                     .toStdString();
     for (const QString& failure : AOutcome.Failures)
         std::cout << "  " << failure.toStdString() << "\n";
     return AOutcome.Succeeded();
