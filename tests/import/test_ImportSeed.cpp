@@ -246,6 +246,15 @@ TEST_F(ImportSeed, TheUnattendedImporterMovesEachFileToItsFolder) {
     EXPECT_EQ(log.filter("good.txt: 3 records read, 3 staged, 3 imported, 0 failed.").size(), 1)
         << log.join('\n').toStdString();
     EXPECT_EQ(log.filter("young.txt: still being written").size(), 1);
+
+    // Stopped (SIGTERM) in the middle of a file: nothing of it is staged and it stays to be
+    // imported again.
+    place(WriteFile(format, false), "stopped.txt", 60);
+    int records = 0;
+    run.SetStopRequested([&] { return ++records == 2; });
+    watch.RunRound();
+    EXPECT_TRUE(QFile::exists(inbox + "/stopped.txt"));
+    EXPECT_EQ(Scalar("SELECT COUNT(*) FROM PawnImportStaging").toInt(), 0);
 }
 
 // What the packages read and which translations they share: seeded by name, so seeding again
