@@ -277,16 +277,12 @@ class TDbfImportFile final : public TImportFile {
 public:
     explicit TDbfImportFile(const QString& APath) : TImportFile(APath) {
         readHeader();
-        FDbf = DBFOpen(QFile::encodeName(APath).constData(), "rb");
+        FDbf.reset(DBFOpen(QFile::encodeName(APath).constData(), "rb"));
         if (!FDbf)
             Fail(0, QStringLiteral("the file is not a dBASE table."));
         readFields();
         openMemo();
         scan();
-    }
-    ~TDbfImportFile() override {
-        if (FDbf)
-            DBFClose(FDbf);
     }
 
     QStringList FieldNames() const override {
@@ -353,7 +349,7 @@ private:
             Fail(0, QStringLiteral("the file is not a dBASE table (its first byte is %1).")
                         .arg(FVersion, 2, 16, QLatin1Char('0')));
         }
-        FRecords = qFromLittleEndian<quint32>(head.constData() + 4);
+        const qint64 promised = qFromLittleEndian<quint32>(head.constData() + 4);
         const int headerLength = qFromLittleEndian<quint16>(head.constData() + 8);
         FRecordLength = qFromLittleEndian<quint16>(head.constData() + 10);
         FDecoder = QStringDecoder(codePageOf(quint8(head[29])), QStringConverter::Flag::Stateless);
@@ -369,20 +365,21 @@ private:
                         .arg(FRecordLength)
                         .arg(width));
         const qint64 held = (file.size() - headerLength) / FRecordLength;
-        if (held < FRecords)
+        if (held < promised)
             Fail(0, QStringLiteral("its header promises %1 records; the file holds %2.")
-                        .arg(FRecords)
+                        .arg(promised)
                         .arg(std::max<qint64>(held, 0)));
+        FRecords = int(promised);
     }
 
     void readFields() {
-        for (int i = 0; i < DBFGetFieldCount(FDbf); ++i) {
+        for (int i = 0; i < DBFGetFieldCount(FDbf.get()); ++i) {
             char name[XBASE_FLDNAME_LEN_READ + 1] = {};
             int size = 0;
             int decimals = 0;
-            DBFGetFieldInfo(FDbf, i, name, &size, &decimals);
+            DBFGetFieldInfo(FDbf.get(), i, name, &size, &decimals);
             TField field;
-            field.Type = DBFGetNativeFieldType(FDbf, i);
+            field.Type = DBFGetNativeFieldType(FDbf.get(), i);
             field.Offset = FDbf->panFieldOffset[i];
             field.Width = size;
             // The null flags of Visual FoxPro and pictures or OLE objects are not text.
@@ -446,7 +443,7 @@ private:
 
     // The values of record ARecord (from 1); false for a deleted or wholly empty one.
     bool readRecord(int ARecord, QStringList& AValues) const {
-        const char* raw = DBFReadTuple(FDbf, ARecord - 1);
+        const char* raw = DBFReadTuple(FDbf.get(), ARecord - 1);
         if (!raw)
             Fail(ARecord, QStringLiteral("the record cannot be read."));
         if (raw[0] == '*')
@@ -580,7 +577,11 @@ private:
         return text(data).trimmed();
     }
 
-    DBFHandle FDbf = nullptr;
+    // Closed also when the constructor refuses the table.
+    struct TDbfCloser {
+        void operator()(DBFHandle AHandle) const { DBFClose(AHandle); }
+    };
+    std::unique_ptr<DBFInfo, TDbfCloser> FDbf;
     quint8 FVersion = 0;
     int FRecords = 0;
     int FRecordLength = 0;

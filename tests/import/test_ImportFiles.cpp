@@ -1,6 +1,7 @@
 #include "VqVirtualTable.h"
 #include "utImportFiles.h"
 
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QtEndian>
@@ -277,6 +278,9 @@ TEST_F(ImportFiles, FilesThatCannotBeReadWholeAreRefusedNamingFileAndRecord) {
          {},
          "the file is not a dBASE table (its first byte is 48)."},
     };
+    // A refused file leaves no file open.
+    const auto openFiles = [] { return QDir("/proc/self/fd").entryList(QDir::Files).size(); };
+    const qsizetype filesBefore = openFiles();
     for (const auto& c : cases) {
         QFile::remove(Path("bad.dbt"));
         writeAll(Path(c.File), c.Data);
@@ -293,6 +297,7 @@ TEST_F(ImportFiles, FilesThatCannotBeReadWholeAreRefusedNamingFileAndRecord) {
             EXPECT_TRUE(e.Message().startsWith("File '" + Dir.path())) << c.Case;
         }
     }
+    EXPECT_EQ(openFiles(), filesBefore);
     EXPECT_THROW(TImportFile::Open(Path("missing.txt"), TImportFileKind::TabText),
                  EImportFileError);
 }

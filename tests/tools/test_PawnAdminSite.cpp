@@ -3,13 +3,16 @@
 // imports run from the command line.
 #include "DemoData.h"
 #include "PawnAdminRun.h"
+#include "PawnSearchFilters.h"
 #include "SiteBuild.h"
 #include "SiteSeed.h"
 #include "TestSite.h"
 #include "UserCommands.h"
+#include "VelqoraCfg.h"
 #include "VqDBLib.h"
 #include "VqMSAccess.h"
 #include "VqRoutines.h"
+#include "dmPawn.h"
 
 #include <QDir>
 #include <QFile>
@@ -319,10 +322,23 @@ TEST_F(PawnAdminSite, ImportRunsBothPassesAndSaysWhatFailed) {
     EXPECT_EQ(good.ExitCode, 0) << good.Output.toStdString();
     EXPECT_TRUE(good.Output.contains("good.TXT: 2 records read, 2 staged, 2 imported, 0 failed."))
         << good.Output.toStdString();
-    EXPECT_EQ(QueryScalar(*db, "SELECT COUNT(*) FROM PAWN_FRM WHERE CONTROLNO LIKE 'CLI-%' AND "
-                               "LNAME = 'IMPORTED'")
-                  .toInt(),
-              2);
+    // The ticket search of the site finds them.
+    TVelqoraIni::SetCommandLineConfigFile(Config());
+    {
+        TdtmPawn pawn;
+        TFilterList list;
+        list.SetDataSet(&pawn.tblPawn);
+        const TPawnSearchFilters filters = AddPawnSearchFilters(list);
+        filters.LastName->SetFieldString("IMPORTED");
+        list.SetGroupsEnabled({TPawnSearchFilters::Customer}, true);
+        list.ApplyFilter();
+        QStringList found;
+        for (pawn.tblPawn.First(); !pawn.tblPawn.Eof(); pawn.tblPawn.Next())
+            found.append(pawn.tblPawn.FieldByName("CONTROLNO")->AsString());
+        found.sort();
+        EXPECT_EQ(found, QStringList({"CLI-1", "CLI-2"}));
+    }
+    TVelqoraIni::SetCommandLineConfigFile(QString());
 
     const Outcome partly =
         RunAdmin(QStringList{"import", "--format", "Leads Online",
