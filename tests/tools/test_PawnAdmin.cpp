@@ -310,7 +310,7 @@ TEST(PawnAdmin, EachCommandHasItsOwnHelp) {
         QStringList DoesNotSay;
     } cases[] = {
         {{"--help"},
-         {"init, config, programs, check, upgrade or user", "'pawn-admin COMMAND --help'"},
+         {"init, config, programs, check, upgrade, user, import", "'pawn-admin COMMAND --help'"},
          {"user unlock NAME"}},
         {{"init", "--help"},
          {"Usage: pawn-admin init --site FOLDER", "--site <folder>", "--demo", "DEMO_LA",
@@ -326,6 +326,10 @@ TEST(PawnAdmin, EachCommandHasItsOwnHelp) {
          {"Usage: pawn-admin check [--config FILE]", "--config <file>"},
          {"--site", "--password-file"}},
         {{"upgrade", "--help"}, {"brings the site's schema", "--config <file>"}, {"--site"}},
+        {{"import", "--help"},
+         {"Usage: pawn-admin import --format NAME [--shop MBINO] FILE...", "import --pending",
+          "import --watch", "--format <name>", "--shop <mbino>", "--config <file>"},
+         {"--site", "--password-file"}},
     };
     for (const auto& c : cases) {
         const Outcome o = RunAdmin(c.Arguments);

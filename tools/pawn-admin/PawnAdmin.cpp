@@ -444,7 +444,7 @@ int main(int argc, char** argv) {
         QStringLiteral("Show this help; after a command, that command's arguments."));
     parser.addPositionalArgument(
         QStringLiteral("command"),
-        QStringLiteral("init, config, programs, check, upgrade, user or import"));
+        QStringLiteral("init, config, programs, check, upgrade, user, import"));
     const QCommandLineOption config(QStringLiteral("config"),
                                     QStringLiteral("Use this configuration file instead of the one "
                                                    "found as the program finds its own."),
