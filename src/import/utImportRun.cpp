@@ -3,6 +3,7 @@
 #include "VqErrors.h"
 #include "utImportFiles.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>

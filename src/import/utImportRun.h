@@ -3,8 +3,6 @@
 #include "VqVirtualTable.h"
 #include "dmKDVRecImport.h"
 
-#include <QDateTime>
-#include <QHash>
 #include <functional>
 #include <memory>
 
