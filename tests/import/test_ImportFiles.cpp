@@ -1,5 +1,7 @@
 #include "VqVirtualTable.h"
+#include "utImportChoices.h"
 #include "utImportFiles.h"
+#include "utImportRun.h"
 
 #include <QDir>
 #include <QFile>
@@ -300,5 +302,44 @@ TEST_F(ImportFiles, FilesThatCannotBeReadWholeAreRefusedNamingFileAndRecord) {
     EXPECT_EQ(openFiles(), filesBefore);
     EXPECT_THROW(TImportFile::Open(Path("missing.txt"), TImportFileKind::TabText),
                  EImportFileError);
+}
+} // namespace
+
+namespace {
+TEST(ImportChoices, TheDialogFilterFollowsTheFormatsAndStoresAreCheckedOncePerId) {
+    QList<TImportFormatInfo> formats(2);
+    formats[0].Description = "Leads Online";
+    formats[0].FileFormat = "txt";
+    formats[1].Description = "PawnMaster";
+    formats[1].FileFormat = "DBF";
+    const TImportFileFilter filter = ImportFileFilter(formats);
+    EXPECT_EQ(filter.Filters,
+              QStringList({"Leads Online (*.txt)", "PawnMaster (*.DBF)", "All files (*.*)"}));
+    EXPECT_EQ(filter.Extensions, QStringList({"TXT", "DBF", "*"}));
+    EXPECT_EQ(filter.FilterFor("dbf"), "PawnMaster (*.DBF)");
+    EXPECT_EQ(filter.FilterFor("XLS"), "All files (*.*)");
+
+    TVirtualTable file;
+    file.AddFieldDef("store_id");
+    file.AddFieldDef("store_nm");
+    file.Open();
+    for (const auto& [id, name] : QList<std::pair<QString, QString>>{{"S-1", "MAPPED"},
+                                                                     {"S-2", "FIRST NAME"},
+                                                                     {"", "NO STORE"},
+                                                                     {"S-2", "SECOND NAME"},
+                                                                     {"S-3", "THIRD"},
+                                                                     {"s-1", "OTHER CASE"}}) {
+        file.Append();
+        file.FieldByName("store_id")->SetValue(id);
+        file.FieldByName("store_nm")->SetValue(name);
+        file.Post();
+    }
+    EXPECT_EQ(
+        UnmappedStores(file, {"S-1"}),
+        QList<TImportStore>({{"S-2", "FIRST NAME"}, {"S-3", "THIRD"}, {"s-1", "OTHER CASE"}}));
+    TVirtualTable noStores;
+    noStores.AddFieldDef("ticket_no");
+    noStores.Open();
+    EXPECT_TRUE(UnmappedStores(noStores, {}).isEmpty());
 }
 } // namespace
