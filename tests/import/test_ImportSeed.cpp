@@ -1,9 +1,8 @@
-#include "PawnSearchFilters.h"
 #include "SeededSite.h"
+#include "TicketSearch.h"
 #include "VqDBLib.h"
 #include "VqImportSeed.h"
 #include "VqUniqueID.h"
-#include "dmPawn.h"
 #include "utImportRun.h"
 #include "utImportValues.h"
 
@@ -190,15 +189,7 @@ TEST_F(ImportSeed, EachPackageImportsTicketsWithItemsAndCustomers) {
                   QStringList({"T-100|JEWELRY|ACME|S1|120.5|", "T-100|TELEVISIONS|VIEWCO|S2|80|",
                                "T-101|HANDGUN|ARMCO|S3|200|G"}));
         // The ticket search finds them.
-        TdtmPawn pawn;
-        TFilterList list;
-        list.SetDataSet(&pawn.tblPawn);
-        const TPawnSearchFilters filters = AddPawnSearchFilters(list);
-        filters.LastName->SetFieldString("DOE");
-        list.SetGroupsEnabled({TPawnSearchFilters::Customer}, true);
-        list.ApplyFilter();
-        ASSERT_EQ(pawn.tblPawn.RecordCount(), 1);
-        EXPECT_EQ(pawn.tblPawn.FieldByName("CONTROLNO")->AsString(), "T-100");
+        EXPECT_EQ(TicketsFoundByLastName("DOE"), QStringList({"T-100"}));
     }
 }
 

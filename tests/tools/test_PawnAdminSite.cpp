@@ -3,16 +3,15 @@
 // imports run from the command line.
 #include "DemoData.h"
 #include "PawnAdminRun.h"
-#include "PawnSearchFilters.h"
 #include "SiteBuild.h"
 #include "SiteSeed.h"
 #include "TestSite.h"
+#include "TicketSearch.h"
 #include "UserCommands.h"
 #include "VelqoraCfg.h"
 #include "VqDBLib.h"
 #include "VqMSAccess.h"
 #include "VqRoutines.h"
-#include "dmPawn.h"
 
 #include <QDir>
 #include <QFile>
@@ -324,20 +323,7 @@ TEST_F(PawnAdminSite, ImportRunsBothPassesAndSaysWhatFailed) {
         << good.Output.toStdString();
     // The ticket search of the site finds them.
     TVelqoraIni::SetCommandLineConfigFile(Config());
-    {
-        TdtmPawn pawn;
-        TFilterList list;
-        list.SetDataSet(&pawn.tblPawn);
-        const TPawnSearchFilters filters = AddPawnSearchFilters(list);
-        filters.LastName->SetFieldString("IMPORTED");
-        list.SetGroupsEnabled({TPawnSearchFilters::Customer}, true);
-        list.ApplyFilter();
-        QStringList found;
-        for (pawn.tblPawn.First(); !pawn.tblPawn.Eof(); pawn.tblPawn.Next())
-            found.append(pawn.tblPawn.FieldByName("CONTROLNO")->AsString());
-        found.sort();
-        EXPECT_EQ(found, QStringList({"CLI-1", "CLI-2"}));
-    }
+    EXPECT_EQ(TicketsFoundByLastName("IMPORTED"), QStringList({"CLI-1", "CLI-2"}));
     TVelqoraIni::SetCommandLineConfigFile(QString());
 
     const Outcome partly =
