@@ -503,7 +503,7 @@ void TdtmKDVRecImport::fillParameters(const TProcedure& AProcedure, const TForma
             if (sameName(column.first, name))
                 assignValue(param, feed, column.second, APlan, ARow, AFormat);
         if (!feed.LocalVarName.isEmpty()) {
-            auto local = FLocalVars.constFind(feed.LocalVarName);
+            auto local = FLocalVars.constFind(feed.LocalVarName.toUpper());
             if (local == FLocalVars.constEnd())
                 throw EVqError(QStringLiteral("Local variable '%1' for parameter '%2' of %3 "
                                               "has no value.")
@@ -586,7 +586,7 @@ void TdtmKDVRecImport::collectResults() {
         if ((param.Direction() == TVqParamDirection::pdOutput ||
              param.Direction() == TVqParamDirection::pdInputOutput) &&
             !param.IsNull())
-            FLocalVars.insert(bareParamName(param.Name()), param.AsString());
+            FLocalVars.insert(bareParamName(param.Name()).toUpper(), param.AsString());
     }
     if (!spImport.HasResultSet())
         return;
@@ -595,7 +595,8 @@ void TdtmKDVRecImport::collectResults() {
     if (spImport.IsEmpty())
         return;
     for (int i = 0; i < spImport.FieldCount(); ++i)
-        FLocalVars.insert(spImport.Fields(i)->FieldName(), spImport.Fields(i)->AsString());
+        FLocalVars.insert(spImport.Fields(i)->FieldName().toUpper(),
+                          spImport.Fields(i)->AsString());
 }
 
 void TdtmKDVRecImport::appendError(const QString& AUniqueKey, const QString& AFormat,

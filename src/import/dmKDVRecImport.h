@@ -171,6 +171,9 @@ private:
     QHash<QString, int> FFieldIndex;
     // Records of the file not yet written to the staging table.
     QList<TStagedRecord> FStaging;
+    // The values earlier procedures of a row gave, by upper-case name: names are compared
+    // without regard to case, as the server's are (PostgreSQL gives result columns in small
+    // letters).
     QHash<QString, QString> FLocalVars;
     TVqDataSet* FErrors = nullptr;
     bool fUserCancelledProcess = false;

@@ -187,7 +187,8 @@ protected:
                           {HairBrown});
         AddProcedure(FormatA, "imptest_Item", 30,
                      {{"PAWNNO", "", "STRING", {}, "PAWNNO"},
-                      {"RESULTNO", "", "STRING", {}, "resultno"},
+                      // A result column in another letter case than the server gives it.
+                      {"RESULTNO", "", "STRING", {}, "ResultNo"},
                       {"@MBINAME", "", "STRING", {}, "MBINAME"},
                       {"Brand", "brand"}});
         AddProcedure(FormatA, "imptest_Fail", 40, {{"ControlNum", "ticket"}});
