@@ -32,15 +32,11 @@ struct TVqSession {
     TVqSQLDatabase* Exclusive = nullptr;
     // Table columns, read once per session.
     QHash<QString, QSqlRecord> TableRecords;
-    // Statements of RunPrepared, compiled once per session and text.
-    struct TKeptStatement {
-        TVqSqlText Text;
-        std::unique_ptr<TVqRowQuery> Query;
-    };
+    // Statements of RunPrepared by their canonical text, compiled once per session.
     struct TTextHash {
         size_t operator()(const QString& AText) const { return qHash(AText); }
     };
-    std::unordered_map<QString, TKeptStatement, TTextHash> Kept;
+    std::unordered_map<QString, std::unique_ptr<TVqRowQuery>, TTextHash> Kept;
 
     // Tables may have changed: their columns and the plans of kept statements are stale.
     void SchemaChanged() {
@@ -493,17 +489,17 @@ TVqRows TVqSQLDatabase::RunPrepared(const QString& ASql, const QVariantList& AVa
     if (statement == kept.end()) {
         if (kept.size() >= MaxKept)
             kept.clear();
-        TVqSession::TKeptStatement made{PrepareSqlText(Dialect(), ASql),
-                                        Traits().MakeRowQuery(FSession->Db)};
-        made.Query->Prepare(made.Text.Sql);
+        std::unique_ptr<TVqRowQuery> made = Traits().MakeRowQuery(FSession->Db);
+        made->Prepare(PrepareSqlText(Dialect(), ASql).Sql);
         statement = kept.emplace(ASql, std::move(made)).first;
     }
+    TVqRowQuery& query = *statement->second;
     TVqRows result;
     QList<TVqColumnDef> columns;
-    statement->second.Query->Run(AValues, columns, result.Rows);
+    query.Run(AValues, columns, result.Rows);
     for (const TVqColumnDef& column : columns)
         result.Names.append(column.Name);
-    result.RowsAffected = statement->second.Query->RowsAffected();
+    result.RowsAffected = query.RowsAffected();
     return result;
 }
 

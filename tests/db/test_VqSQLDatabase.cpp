@@ -192,6 +192,38 @@ TEST(Connection, ATransactionHasASessionOfItsOwn) {
     EXPECT_EQ(TVqSQLDatabase::OpenSessionCount(), 1);
 }
 
+// A connection with a session of its own keeps it through its transactions, and the
+// statements it runs prepared stay compiled on it until a table changes.
+TEST(Connection, AnOwnSessionKeepsItsSessionAndItsPreparedStatements) {
+    TTestSite site;
+    site.Exec("CREATE TABLE T (UniqueKey VARCHAR(22) PRIMARY KEY, N INTEGER)");
+    TVqSQLDatabase own;
+    own.Options().OwnSession = true;
+    own.SetConnectString(site.ConnectString());
+    const QString session = SessionOf(own);
+    EXPECT_NE(session, SessionOf(site.Db()));
+    for (const char* key : {"A", "B"}) {
+        TVqTransaction transaction(own);
+        EXPECT_EQ(SessionOf(own), session);
+        EXPECT_EQ(own.RunPrepared("INSERT INTO T VALUES (:k, 1)", {key}).RowsAffected, 1);
+        transaction.Commit();
+    }
+    EXPECT_EQ(SessionOf(own), session);
+    EXPECT_EQ(own.RunPrepared("UPDATE T SET N = N + 1").RowsAffected, 2);
+    EXPECT_EQ(own.RunPrepared("DELETE FROM T WHERE UniqueKey = :k", {"none"}).RowsAffected, 0);
+    const TVqRows read = own.RunPrepared("SELECT UniqueKey, N FROM T ORDER BY UniqueKey");
+    // The names as the server gives them: PostgreSQL in small letters.
+    EXPECT_EQ(read.Names.join(',').toLower(), "uniquekey,n");
+    ASSERT_EQ(read.Rows.size(), 2);
+    EXPECT_EQ(read.Rows[1][0].toString(), "B");
+    EXPECT_EQ(read.Rows[1][1].toInt(), 2);
+    // A changed table is read with its new columns: its statements are compiled again.
+    EXPECT_EQ(own.RunPrepared("SELECT * FROM T").Names.size(), 2);
+    own.ExecNative("ALTER TABLE T ADD COLUMN M INTEGER");
+    EXPECT_EQ(own.RunPrepared("SELECT * FROM T").Names.size(), 3);
+    EXPECT_EQ(TVqSQLDatabase::OpenSessionCount(), 2);
+}
+
 TEST(Connection, IdleConnectionsGiveTheirSessionBack) {
     TTestSite site;
     site.Exec("CREATE TABLE T (UniqueKey VARCHAR(22) PRIMARY KEY, N INTEGER)");
