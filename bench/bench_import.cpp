@@ -4,8 +4,7 @@
 // per record, and as yardstick a bare loop inserting a ticket and an item per record, one
 // transaction each, with prepared QSqlQuery statements on the same driver. Each reports
 // records per second of wall-clock time, and how far the heap grew at the peak of a pass
-// (heap_MB). The engine's staging list (PendingImports) is closed, as an importer without a
-// window has it: the list a window shows holds every staged row.
+// (heap_MB), with the engine's staging list closed.
 //
 // The whole path (BM_AdminImportFile): a Leads Online text file and a PawnMaster dBASE table of
 // PAWN_BENCH_IMPORT_FILE_RECORDS records (100,000 unless set), and each at a tenth of that
@@ -82,15 +81,21 @@ void Report(benchmark::State& AState, int ARecords) {
         double(ARecords) * double(AState.iterations()), benchmark::Counter::kIsRate);
 }
 
+// Points AEngine at the import format configured on ASite. Its staging list is closed, as an
+// importer without a window has it: the list a window shows holds every staged row.
+void PrepareEngine(TdtmKDVRecImport& AEngine, TSeededSite& ASite) {
+    AEngine.PendingImports.Close();
+    AEngine.xsMBINO = fmt::Shop;
+    AEngine.xsFormatFK = fmt::Configure(ASite.Db());
+}
+
 void BM_ImportFirstPass(benchmark::State& AState, TVqEngine AEngine) {
     auto site = MakeSite(AEngine, AState);
     if (!site)
         return;
     const int n = Records();
     TdtmKDVRecImport engine;
-    engine.PendingImports.Close();
-    engine.xsMBINO = fmt::Shop;
-    engine.xsFormatFK = fmt::Configure(site->Db());
+    PrepareEngine(engine, *site);
     for (auto _ : AState) {
         site->Exec("DELETE FROM PawnImportStaging");
         auto file = fmt::File(1, n);
@@ -111,9 +116,7 @@ void BM_ImportSecondPass(benchmark::State& AState, TVqEngine AEngine) {
         return;
     const int n = Records();
     TdtmKDVRecImport engine;
-    engine.PendingImports.Close();
-    engine.xsMBINO = fmt::Shop;
-    engine.xsFormatFK = fmt::Configure(site->Db());
+    PrepareEngine(engine, *site);
     int first = 1;
     for (auto _ : AState) {
         auto file = fmt::File(first, n);
@@ -291,11 +294,11 @@ void BM_AdminImportFile(benchmark::State& AState, TVqEngine AEngine, const char*
         return;
     const int n = AState.range(0) == 0 ? FileRecords() / 10 : FileRecords();
     const QString package = QLatin1String(APackage);
-    site->Exec(QStringLiteral("INSERT INTO IMPCFGBUSINESS (UNIQUEKEY, MBINO, BUSINESSNAME, "
-                              "FKFormat, StoreId) SELECT 'BENCHSHOP', 'T100', 'Test Pawn', "
-                              "UniqueKey, 'S-1' FROM ImpCfgFormat WHERE ExportingDescription = "
-                              "'") +
-               package + u'\'');
+    site->Db().ExecSQL(QStringLiteral("INSERT INTO IMPCFGBUSINESS (UNIQUEKEY, MBINO, BUSINESSNAME, "
+                                      "FKFormat, StoreId) SELECT 'BENCHSHOP', :m, 'Test Pawn', "
+                                      "UniqueKey, 'S-1' FROM ImpCfgFormat WHERE "
+                                      "ExportingDescription = :p"),
+                       {fmt::Shop, package});
     const QString file = WriteFile(site->Db(), package, site->Dir(), n);
     // pawn-admin has sessions of its own; this process's would hold the SQLite file's locks.
     TVqSQLDatabase::ReleaseIdleSessions(0);

@@ -69,7 +69,8 @@ TImportStagingForm::TImportStagingForm(TVqDataSet& APendingImports, QWidget* APa
         {{QStringLiteral("ErrorMessage"), 80, QStringLiteral("Error Message")}});
     FErrorModel->AttachToView(ErrorGrid);
     ErrorGrid->horizontalHeader()->setStretchLastSection(true);
-    connect(ErrorGrid, &QTableView::doubleClicked, this, &TImportStagingForm::reviewError);
+    // A double click, or Enter on the row.
+    connect(ErrorGrid, &QTableView::activated, this, &TImportStagingForm::reviewError);
 
     ProgressLabel = new QLabel(this);
     ProgressLabel->setObjectName(QStringLiteral("ProgressLabel"));
@@ -78,6 +79,8 @@ TImportStagingForm::TImportStagingForm(TVqDataSet& APendingImports, QWidget* APa
     ProgressBar->setRange(0, 0);
     CancelButton = new QPushButton(QStringLiteral("&Cancel"), this);
     CancelButton->setObjectName(QStringLiteral("CancelButton"));
+    // Enter neither stops a run nor closes the review; Esc does.
+    CancelButton->setAutoDefault(false);
     connect(CancelButton, &QPushButton::clicked, this, &TImportStagingForm::reject);
 
     auto* progress = new QHBoxLayout;

@@ -15,7 +15,8 @@ class TVqDataSetModel;
 
 // "Pending Imports": the modal window an import runs in. Once it is on screen it starts the
 // run it was given, shows the progress of both engine passes, the rows still staged and the
-// errors of the run; a double click on a translation error opens the mapping editor on it.
+// errors of the run; a double click on a translation error (or Enter on it) opens the mapping
+// editor on it.
 class TImportStagingForm : public TKdvThemeForm {
     Q_OBJECT
 public:

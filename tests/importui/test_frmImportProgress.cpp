@@ -100,8 +100,13 @@ TEST_F(ImportProgress, ErrorsStayForReviewAndOnlyTranslationsCanBeReviewed) {
             auto* errors = Form.findChild<QTableView*>("ErrorGrid");
             ASSERT_EQ(errors->model()->rowCount(), 2);
             EXPECT_EQ(errors->model()->headerData(0, Qt::Horizontal).toString(), "Error Message");
-            for (int row = 0; row < 2; ++row)
-                emit errors->doubleClicked(errors->model()->index(row, 0));
+            // Each row chosen and reviewed from the keyboard; Enter leaves the window open.
+            errors->setFocus();
+            for (int row = 0; row < 2; ++row) {
+                errors->setCurrentIndex(errors->model()->index(row, 0));
+                QTest::keyClick(errors, Qt::Key_Return);
+            }
+            EXPECT_TRUE(Form.isVisible());
             EXPECT_EQ(Form.findChild<QTableView*>("ImportStagingGrid")->model()->rowCount(), 2);
         });
         return staged;

@@ -340,6 +340,7 @@ TEST_F(PawnAdminSite, ImportRunsBothPassesAndSaysWhatFailed) {
         const char* Says;
     } refused[] = {
         {{"import", "--format", "Nope", "x.txt"}, "There is no pawn import format 'Nope'"},
+        {{"import", "--pending", "--format", "Nope"}, "There is no pawn import format 'Nope'"},
         {{"import", "--format", "PawnMaster", "x.dbf"}, "A PawnMaster file does not name its shop"},
         {{"import", "--format", "Leads Online"}, "import takes files, --pending or --watch"},
     };

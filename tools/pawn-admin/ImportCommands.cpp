@@ -74,6 +74,15 @@ bool report(const QString& AWhat, const TImportOutcome& AOutcome) {
     return AOutcome.Succeeded();
 }
 
+// The format a command names; an unknown one is refused.
+TImportFormatInfo formatNamed(TImportRun& ARun, const QString& AName) {
+    try {
+        return ARun.Format(AName);
+    } catch (const EImportFileError& e) {
+        throw EImportRefused(e.Message());
+    }
+}
+
 void requireShop(TImportRun& ARun, const TImportFormatInfo& AFormat, const QString& AShop) {
     if (AShop.isEmpty()) {
         if (ImportFileKindOf(AFormat.Description, QStringLiteral("x.") + AFormat.FileFormat) ==
@@ -119,8 +128,14 @@ int watch(TImportRun& ARun) {
     TImportWatch watcher(ARun, [&](const QString& ALine) { log.Write(ALine); });
     log.Write(QStringLiteral("The unattended importer started."));
     while (!stopRequested) {
-        const int wait = watcher.RunRound();
-        // Staged rows of earlier rounds, or of the window, wait no longer than a round.
+        int wait = 60;
+        try {
+            wait = watcher.RunRound();
+        } catch (const EVqError& e) {
+            // A server that went away is tried again next round; the service stays up.
+            log.Write(QStringLiteral("The round stopped: %1").arg(e.Message()));
+        }
+        // Until the next round is due; a stop ends the wait at once.
         for (int waited = 0; waited < wait && !stopRequested; ++waited)
             QThread::sleep(1);
     }
@@ -146,17 +161,12 @@ int RunImportCommand(const TImportCommand& ACommand) {
     });
     if (ACommand.Pending) {
         const QString format =
-            ACommand.Format.isEmpty() ? QString() : run.Format(ACommand.Format).Key;
+            ACommand.Format.isEmpty() ? QString() : formatNamed(run, ACommand.Format).Key;
         return report(QStringLiteral("Staged rows"), run.ProcessPending(format)) ? 0 : 1;
     }
     if (ACommand.Format.isEmpty())
         throw EImportRefused(QStringLiteral("import needs --format NAME, the shop's package."));
-    TImportFormatInfo format;
-    try {
-        format = run.Format(ACommand.Format);
-    } catch (const EImportFileError& e) {
-        throw EImportRefused(e.Message());
-    }
+    const TImportFormatInfo format = formatNamed(run, ACommand.Format);
     requireShop(run, format, ACommand.Shop);
     bool succeeded = true;
     for (const QString& file : ACommand.Files) {
