@@ -4,6 +4,7 @@
 #include "VqVersion.h"
 #include "VqWindowFactories.h"
 #include "dmPawn.h"
+#include "fmImport.h"
 
 #include <QDesktopServices>
 #include <QDir>
@@ -31,9 +32,15 @@ QString showAbout(QWidget*, const QString&) {
                           QStringLiteral("About"));
     return {};
 }
+QString showImport(QWidget* AParent, const QString&) {
+    TfmImport window(AParent);
+    window.exec();
+    return {};
+}
 } // namespace
 
 void RegisterPawnWindows() {
+    RegisterWindowFactory(TVqWindowKind::Import, showImport);
     RegisterWindowFactory(TVqWindowKind::Help, showHelp);
     RegisterWindowFactory(TVqWindowKind::About, showAbout);
 }

@@ -24,7 +24,8 @@ public:
     std::optional<QString> inputText(const QString&, const QString&, const QString&) override {
         return std::nullopt;
     }
-    QStringList openFiles(const QString&, const QString&, const QString&, bool) override {
+    QStringList openFiles(const QString&, const QString&, const QString&, bool,
+                          const QString&) override {
         return {};
     }
     QString saveFile(const QString&, const QString&, const QString&) override { return {}; }

@@ -27,9 +27,11 @@ public:
     // The text entered, or nothing when cancelled.
     virtual std::optional<QString> inputText(const QString& ATitle, const QString& ALabel,
                                              const QString& AValue = {}) = 0;
-    // The files chosen (empty when cancelled); AFilter in Qt's "Text (*.txt)" form.
+    // The files chosen (empty when cancelled); AFilter in Qt's "Text (*.txt)" form, filters
+    // separated by ";;", ASelectedFilter the one shown first.
     virtual QStringList openFiles(const QString& ATitle, const QString& AFilter,
-                                  const QString& AFolder = {}, bool AMultiple = false) = 0;
+                                  const QString& AFolder = {}, bool AMultiple = false,
+                                  const QString& ASelectedFilter = {}) = 0;
     // The file to write, or empty when cancelled.
     virtual QString saveFile(const QString& ATitle, const QString& AFilter,
                              const QString& AFileName = {}) = 0;

@@ -158,11 +158,18 @@ void TdtmKDVRecImport::readRegistrations() {
 }
 
 const TdtmKDVRecImport::TRegistration*
-TdtmKDVRecImport::registrationByMBINo(const QString& AMBINo) const {
-    for (const auto& registration : FRegistrations)
-        if (registration.MBINo == AMBINo)
+TdtmKDVRecImport::registrationByMBINo(const QString& AMBINo, const QString& AFormat) const {
+    const TRegistration* found = nullptr;
+    for (const auto& registration : FRegistrations) {
+        if (registration.MBINo != AMBINo)
+            continue;
+        // A shop registered for several packages: the one of this run's format.
+        if (registration.FKFormat == AFormat)
             return &registration;
-    return nullptr;
+        if (!found)
+            found = &registration;
+    }
+    return found;
 }
 
 const TdtmKDVRecImport::TRegistration*
@@ -240,7 +247,7 @@ bool TdtmKDVRecImport::ProcessImportFile(IImportRecords& ARecords) {
     const QStringList names = ARecords.FieldNames();
     for (int i = 0; i < names.size(); ++i)
         FFieldIndex.insert(names[i].toLower(), i);
-    const TRegistration* current = registrationByMBINo(xsMBINO);
+    const TRegistration* current = registrationByMBINo(xsMBINO, xsFormatFK);
     if (!current && !FRegistrations.isEmpty())
         current = &FRegistrations.first();
     FStaging.clear();

@@ -137,7 +137,9 @@ private:
 
     void setUpDataSets();
     void readRegistrations();
-    const TRegistration* registrationByMBINo(const QString& AMBINo) const;
+    // The registration of AMBINo, the one for AFormat where it has several.
+    const TRegistration* registrationByMBINo(const QString& AMBINo,
+                                             const QString& AFormat = {}) const;
     const TRegistration* registrationByStoreId(const QString& AStoreId) const;
     // The configuration of AFormat, read once per pass.
     const TFormatPlan& plan(const QString& AFormat);

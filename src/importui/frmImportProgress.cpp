@@ -40,16 +40,6 @@ QList<TVqGridColumn> stagingColumns() {
     }
     return columns;
 }
-
-QTableView* readOnlyGrid(QWidget* AParent, const char* AName) {
-    auto* grid = new QTableView(AParent);
-    grid->setObjectName(QLatin1String(AName));
-    grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    grid->setSelectionBehavior(QAbstractItemView::SelectRows);
-    grid->setSelectionMode(QAbstractItemView::SingleSelection);
-    grid->verticalHeader()->hide();
-    return grid;
-}
 } // namespace
 
 TImportStagingForm::TImportStagingForm(TVqDataSet& APendingImports, QWidget* AParent)
@@ -59,11 +49,11 @@ TImportStagingForm::TImportStagingForm(TVqDataSet& APendingImports, QWidget* APa
     TdtmKDVRecImport::DefineErrorFields(ErrorsVirtualTable);
     ErrorsVirtualTable.Open();
 
-    ImportStagingGrid = readOnlyGrid(this, "ImportStagingGrid");
+    ImportStagingGrid = NewReadOnlyGrid(this, QStringLiteral("ImportStagingGrid"));
     FStagingModel = new TVqDataSetModel(&FPendingImports, this);
     FStagingModel->SetColumns(stagingColumns());
     FStagingModel->AttachToView(ImportStagingGrid);
-    ErrorGrid = readOnlyGrid(this, "ErrorGrid");
+    ErrorGrid = NewReadOnlyGrid(this, QStringLiteral("ErrorGrid"));
     FErrorModel = new TVqDataSetModel(&ErrorsVirtualTable, this);
     FErrorModel->SetColumns(
         {{QStringLiteral("ErrorMessage"), 80, QStringLiteral("Error Message")}});

@@ -142,3 +142,13 @@ void TVqDataSetModel::SyncViewToDataSet() {
         index(row, std::max(0, FView->currentIndex().column())),
         QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
 }
+
+QTableView* NewReadOnlyGrid(QWidget* AParent, const QString& AName) {
+    auto* grid = new QTableView(AParent);
+    grid->setObjectName(AName);
+    grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    grid->setSelectionBehavior(QAbstractItemView::SelectRows);
+    grid->setSelectionMode(QAbstractItemView::SingleSelection);
+    grid->verticalHeader()->hide();
+    return grid;
+}

@@ -17,6 +17,10 @@ struct TVqGridColumn {
     bool Picture = false;
 };
 
+// A grid that shows rows without editing them: whole rows selected, one at a time, no row
+// headers.
+QTableView* NewReadOnlyGrid(QWidget* AParent, const QString& AName);
+
 // Shows a dataset in a QTableView and keeps the view's current row and the dataset's current
 // row together, both ways.
 class TVqDataSetModel : public QAbstractTableModel {

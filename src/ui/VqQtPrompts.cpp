@@ -93,10 +93,17 @@ std::optional<QString> TVqQtPrompts::inputText(const QString& ATitle, const QStr
 }
 
 QStringList TVqQtPrompts::openFiles(const QString& ATitle, const QString& AFilter,
-                                    const QString& AFolder, bool AMultiple) {
+                                    const QString& AFolder, bool AMultiple,
+                                    const QString& ASelectedFilter) {
+    QString selected = ASelectedFilter;
+    // Qt's own dialog matches a filter's patterns without regard to case, as files from other
+    // systems need ("*.TXT" shows a.txt); a desktop's dialog may not.
+    const QFileDialog::Options options = QFileDialog::DontUseNativeDialog;
     if (AMultiple)
-        return QFileDialog::getOpenFileNames(parentWindow(), ATitle, AFolder, AFilter);
-    const QString file = QFileDialog::getOpenFileName(parentWindow(), ATitle, AFolder, AFilter);
+        return QFileDialog::getOpenFileNames(parentWindow(), ATitle, AFolder, AFilter, &selected,
+                                             options);
+    const QString file =
+        QFileDialog::getOpenFileName(parentWindow(), ATitle, AFolder, AFilter, &selected, options);
     return file.isEmpty() ? QStringList() : QStringList{file};
 }
 

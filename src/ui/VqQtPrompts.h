@@ -14,7 +14,8 @@ public:
     std::optional<QString> inputText(const QString& ATitle, const QString& ALabel,
                                      const QString& AValue = {}) override;
     QStringList openFiles(const QString& ATitle, const QString& AFilter,
-                          const QString& AFolder = {}, bool AMultiple = false) override;
+                          const QString& AFolder = {}, bool AMultiple = false,
+                          const QString& ASelectedFilter = {}) override;
     QString saveFile(const QString& ATitle, const QString& AFilter,
                      const QString& AFileName = {}) override;
     std::optional<QDate> pickDate(const QString& ATitle, const QDate& ADate) override;

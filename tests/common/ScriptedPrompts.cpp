@@ -59,8 +59,8 @@ std::optional<QString> TScriptedPrompts::inputText(const QString& ATitle, const 
 }
 
 QStringList TScriptedPrompts::openFiles(const QString& ATitle, const QString& AFilter,
-                                        const QString&, bool) {
-    record({QStringLiteral("openFiles"), AFilter, ATitle});
+                                        const QString&, bool, const QString& ASelectedFilter) {
+    record({QStringLiteral("openFiles"), AFilter, ATitle, 0, ASelectedFilter});
     return next(QStringLiteral("openFiles"), AFilter).toStringList();
 }
 

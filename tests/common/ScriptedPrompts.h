@@ -15,7 +15,8 @@ public:
         QString Kind; // "information", "warning", "error", "confirm", "inputText", ...
         QString Text;
         QString Title;
-        int Seconds = 0; // timedMessage only
+        int Seconds = 0;       // timedMessage only
+        QString Selected = {}; // openFiles only: the filter shown first
     };
 
     TScriptedPrompts();
@@ -42,7 +43,8 @@ public:
     std::optional<QString> inputText(const QString& ATitle, const QString& ALabel,
                                      const QString& AValue = {}) override;
     QStringList openFiles(const QString& ATitle, const QString& AFilter,
-                          const QString& AFolder = {}, bool AMultiple = false) override;
+                          const QString& AFolder = {}, bool AMultiple = false,
+                          const QString& ASelectedFilter = {}) override;
     QString saveFile(const QString& ATitle, const QString& AFilter,
                      const QString& AFileName = {}) override;
     std::optional<QDate> pickDate(const QString& ATitle, const QDate& ADate) override;

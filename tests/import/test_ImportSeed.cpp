@@ -1,3 +1,4 @@
+#include "ExportFiles.h"
 #include "SeededSite.h"
 #include "TicketSearch.h"
 #include "VqDBLib.h"
@@ -12,7 +13,6 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <gtest/gtest.h>
-#include <shapefil.h>
 
 namespace {
 // A file record by what it holds; each package names the columns its own way.
@@ -79,71 +79,42 @@ protected:
     // The package's file on disk: every seeded column, the records' values in theirs; a
     // tab-delimited text file or a dBASE table.
     QString WriteFile(const QVariant& AFormat, bool ADbf) {
-        QStringList columns;
-        QSqlQuery q = Site.Db().RunSql("SELECT ImportFieldName FROM ImpCfgElement WHERE "
-                                       "FKFormat = :f ORDER BY ImportFieldName",
-                                       {AFormat});
-        while (q.next())
-            columns.append(q.value(0).toString());
-        QList<QStringList> rows;
+        QList<TExportRecord> records;
         for (const TRecord& r : Records) {
             const QString time = QTime::fromString(r.Time, "h:mm:ss AP").toString("hh:mm");
-            const QList<std::pair<const char*, QString>> values =
-                ADbf ? QList<std::pair<const char*, QString>>{{"TICKETNO", r.Ticket},
-                                                              {"TRANDATE", r.Date},
-                                                              {"TRANTIME", time},
-                                                              {"TRANTYPE", r.Type},
-                                                              {"LASTNAME", r.Last},
-                                                              {"FIRSTNAME", r.First},
-                                                              {"DOB", r.Dob},
-                                                              {"RACE", r.Race},
-                                                              {"SEX", r.Sex},
-                                                              {"PROPTYPE", r.Property},
-                                                              {"BRAND", r.Brand},
-                                                              {"SERIALNO", r.Serial},
-                                                              {"AMOUNT", r.Amount},
-                                                              {"CITY", "VELQORA"}}
-                     : QList<std::pair<const char*, QString>>{
-                           {"store_id", "S-7"},
-                           {"store_nm", "CORNER PAWN #7"},
-                           {"ticket_no", r.Ticket},
-                           {"transaction_date", QString(r.Date) + ' ' + r.Time},
-                           {"transaction_type", r.Type},
-                           {"last_name", r.Last},
-                           {"first_name", r.First},
-                           {"dob", r.Dob},
-                           {"race", r.Race},
-                           {"sex", r.Sex},
-                           {"property_type", r.Property},
-                           {"brand", r.Brand},
-                           {"serial_no", r.Serial},
-                           {"amount", r.Amount},
-                           {"address", "123 N MAIN ST"}};
-            QStringList row(columns.size());
-            for (const auto& [column, value] : values) {
-                const qsizetype at = columns.indexOf(QLatin1String(column));
-                EXPECT_GE(at, 0) << column;
-                if (at >= 0)
-                    row[at] = value;
-            }
-            rows.append(row);
+            records.append(ADbf
+                               ? TExportRecord{{"TICKETNO", r.Ticket},
+                                               {"TRANDATE", r.Date},
+                                               {"TRANTIME", time},
+                                               {"TRANTYPE", r.Type},
+                                               {"LASTNAME", r.Last},
+                                               {"FIRSTNAME", r.First},
+                                               {"DOB", r.Dob},
+                                               {"RACE", r.Race},
+                                               {"SEX", r.Sex},
+                                               {"PROPTYPE", r.Property},
+                                               {"BRAND", r.Brand},
+                                               {"SERIALNO", r.Serial},
+                                               {"AMOUNT", r.Amount},
+                                               {"CITY", "VELQORA"}}
+                               : TExportRecord{{"store_id", "S-7"},
+                                               {"store_nm", "CORNER PAWN #7"},
+                                               {"ticket_no", r.Ticket},
+                                               {"transaction_date", QString(r.Date) + ' ' + r.Time},
+                                               {"transaction_type", r.Type},
+                                               {"last_name", r.Last},
+                                               {"first_name", r.First},
+                                               {"dob", r.Dob},
+                                               {"race", r.Race},
+                                               {"sex", r.Sex},
+                                               {"property_type", r.Property},
+                                               {"brand", r.Brand},
+                                               {"serial_no", r.Serial},
+                                               {"amount", r.Amount},
+                                               {"address", "123 N MAIN ST"}});
         }
         const QString path = Site.Dir() + (ADbf ? "/export.dbf" : "/export.txt");
-        if (!ADbf) {
-            QFile file(path);
-            EXPECT_TRUE(file.open(QIODevice::WriteOnly));
-            file.write((columns.join('\t') + "\r\n").toUtf8());
-            for (const QStringList& row : rows)
-                file.write((row.join('\t') + "\r\n").toUtf8());
-            return path;
-        }
-        DBFHandle dbf = DBFCreate(QFile::encodeName(path).constData());
-        for (const QString& column : columns)
-            DBFAddField(dbf, column.toLatin1().constData(), FTString, 40, 0);
-        for (int r = 0; r < rows.size(); ++r)
-            for (int c = 0; c < columns.size(); ++c)
-                DBFWriteStringAttribute(dbf, r, c, rows[r][c].toLatin1().constData());
-        DBFClose(dbf);
+        WriteExportFile(path, ExportColumns(Site.Db(), AFormat), records, ADbf);
         return path;
     }
 

@@ -455,6 +455,15 @@ TEST_F(ImportEngine, StoreIdsChooseTheShopAndItsFormat) {
                                    "The record names no store (store_id)."}));
 }
 
+// A shop that sends files of two packages: a file of the one is not staged as the other's.
+TEST_F(ImportEngine, AShopOfTwoPackagesStagesUnderTheRunsFormat) {
+    ConfigureFormats();
+    Register("T100", "First Pawn", FormatB);
+    Engine->xsFormatFK = FormatB;
+    ASSERT_TRUE(Engine->ProcessImportFile(*Source({"ticket"}, {{"T1"}})));
+    EXPECT_EQ(StagedValue("T1", "FKFormat"), FormatB);
+}
+
 TEST_F(ImportEngine, RowsRunTheirOwnFormatOldestFirst) {
     ConfigureFormats();
     Register("T300", "Third Pawn", FormatB);
