@@ -17,18 +17,17 @@
 #include "utImportShops.h"
 
 #include <QAction>
-#include <QCloseEvent>
 #include <QComboBox>
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QHBoxLayout>
-#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScopeGuard>
+#include <QShowEvent>
 #include <QTableView>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -196,6 +195,9 @@ QString TfmImport::package() const {
 
 void TfmImport::showEvent(QShowEvent* AEvent) {
     TKdvThemeForm::showEvent(AEvent);
+    // Shown again after being minimised: nothing to set up.
+    if (AEvent->spontaneous())
+        return;
     try {
         if (!Packages().Active())
             Packages().Open();
@@ -222,19 +224,15 @@ void TfmImport::showEvent(QShowEvent* AEvent) {
     dbcbExportBiz->setFocus();
 }
 
-void TfmImport::closeEvent(QCloseEvent* AEvent) {
-    // The run would go on without a window to report to.
+void TfmImport::done(int AResult) {
+    // Close, Esc and the title bar all end here; the run would go on without a window to
+    // report to.
     if (FRunning)
-        return AEvent->ignore();
+        return;
     vtPawn.Close();
     Shops().Close();
     Packages().Close();
-    TKdvThemeForm::closeEvent(AEvent);
-}
-
-void TfmImport::reject() {
-    if (!FRunning)
-        TKdvThemeForm::reject();
+    TKdvThemeForm::done(AResult);
 }
 
 void TfmImport::fillShops(const QString& AKey) {

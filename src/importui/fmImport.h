@@ -42,8 +42,7 @@ public:
 
 protected:
     void showEvent(QShowEvent* AEvent) override;
-    void closeEvent(QCloseEvent* AEvent) override;
-    void reject() override;
+    void done(int AResult) override;
 
 private:
     TVqMSQuery& Shops() const;

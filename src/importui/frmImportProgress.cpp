@@ -17,15 +17,17 @@
 
 namespace {
 // The staging grid's columns: the time staged, the shop and the customer first, then the
-// other staged values under their own names.
+// other staged values under their own names. Staging columns are wide enough for any file's
+// values; the grid shows the start of each.
 QList<TVqGridColumn> stagingColumns() {
+    constexpr int Width = 15;
     const QList<TVqGridColumn> first{
-        {QStringLiteral("Created"), 0, QStringLiteral("Created")},
-        {QStringLiteral("MBINo"), 0, QStringLiteral("MBI No")},
-        {QStringLiteral("FKPropertyType"), 0, QStringLiteral("Property Type")},
-        {QStringLiteral("LName"), 0, QStringLiteral("Last Name")},
-        {QStringLiteral("FName"), 0, QStringLiteral("First Name")},
-        {QStringLiteral("MName"), 0, QStringLiteral("Middle Name")}};
+        {QStringLiteral("Created"), 17, QStringLiteral("Created")},
+        {QStringLiteral("MBINo"), Width, QStringLiteral("MBI No")},
+        {QStringLiteral("FKPropertyType"), Width, QStringLiteral("Property Type")},
+        {QStringLiteral("LName"), Width, QStringLiteral("Last Name")},
+        {QStringLiteral("FName"), Width, QStringLiteral("First Name")},
+        {QStringLiteral("MName"), Width, QStringLiteral("Middle Name")}};
     QList<TVqGridColumn> columns = first;
     const QStringList own{QStringLiteral("UniqueKey"), QStringLiteral("FKFormat"),
                           QStringLiteral("StageSeq")};
@@ -36,7 +38,7 @@ QList<TVqGridColumn> stagingColumns() {
             return c.FieldName == column.Name;
         });
         if (!shown && !own.contains(column.Name))
-            columns.append({column.Name, 0, column.Name});
+            columns.append({column.Name, Width, column.Name});
     }
     return columns;
 }

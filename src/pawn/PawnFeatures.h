@@ -17,7 +17,7 @@ constexpr bool PawnFeatureBuilt(TPawnFeature AFeature) {
     case TPawnFeature::Purge:
         return false;
     case TPawnFeature::Import:
-        return false;
+        return true;
     case TPawnFeature::Help:
         return false;
     }

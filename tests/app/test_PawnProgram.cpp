@@ -15,6 +15,7 @@
 #include "fmSplash.h"
 
 #include <QAction>
+#include <QComboBox>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -119,6 +120,27 @@ TEST(Program, HelpAndAboutOpenThroughTheRegisteredWindows) {
     // The site has no help file.
     EXPECT_TRUE(prompts.Shown()[1].Text.startsWith("The help file "));
     EXPECT_TRUE(prompts.Shown()[1].Text.endsWith("VelqoraRMS_Pawn.chm could not be opened."));
+}
+
+// Import > Import opens the import window, which the program registered for the main window.
+TEST(Program, ImportOpensThroughTheRegisteredWindow) {
+    TSeededSite site(5, true);
+    TScriptedPrompts prompts;
+    TModalDriver driver;
+    TPawnProgram program;
+    ASSERT_TRUE(startSignedIn(program));
+    QAction* import = program.MainWindow()->findChild<QAction*>("miImport");
+    ASSERT_TRUE(import->isVisible() && import->isEnabled());
+    QString title, shop;
+    driver.Then([&](QWidget* AWindow) {
+        title = AWindow->windowTitle();
+        shop = TModalDriver::Find<QComboBox>(AWindow, "dbcbExportBiz")->currentText();
+        QTest::keyClick(AWindow, Qt::Key_Escape);
+    });
+    import->trigger();
+    EXPECT_EQ(title, "Pawn Import");
+    EXPECT_EQ(shop, "Leads Online");
+    EXPECT_TRUE(prompts.Shown().isEmpty());
 }
 
 // Start-up stops at the step that cannot go on, with a message that names the program and the

@@ -3,7 +3,10 @@
 #include "VqDBLib.h"
 #include "fmEditImportMappings.h"
 #include "fmImport.h"
+#include "utImportShops.h"
 
+#include <QAction>
+#include <QApplication>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
@@ -198,13 +201,30 @@ TEST_F(ImportWindow, ALeadsOnlineFileImportsEachStoreMappingANewOneOnTheWay) {
     EXPECT_FALSE(Find<QPushButton>(window.get(), "btnCancelImport")->isVisible());
 }
 
-// Each unmapped store is asked for once; a store left unmapped stops the import before
-// anything is staged.
+// A file name typed into the file box is read when the box is left; each unmapped store is
+// asked for once, and a store left unmapped stops the import before anything is staged.
 TEST_F(ImportWindow, AStoreLeftUnmappedImportsNothing) {
     auto window = Open();
-    ChooseFile(*window, WriteFile(LeadsOnline, {{"9001", "NORTH", "IMP-1"},
-                                                {"9001", "NORTH", "IMP-2"},
-                                                {"9002", "SOUTH", "IMP-3"}}));
+    const QString path = WriteFile(
+        LeadsOnline,
+        {{"9001", "NORTH", "IMP-1"}, {"9001", "NORTH", "IMP-2"}, {"9002", "SOUTH", "IMP-3"}});
+    auto* box = Find<QLineEdit>(window.get(), "edFileName");
+    QTest::keyClicks(box, path + ".old");
+    QTest::keyClick(box, Qt::Key_Return);
+    EXPECT_EQ(Prompts.Texts(), QStringList({"Unable to open " + path +
+                                            ".old\n\rThe file does not "
+                                            "exist."}));
+    EXPECT_EQ(box->text(), "");
+    QTest::keyClicks(box, path);
+    QTest::keyClick(box, Qt::Key_Return);
+    EXPECT_EQ(Find<QLabel>(window.get(), "lblRecordCount")->text(), "3 Records");
+    EXPECT_TRUE(Find<QPushButton>(window.get(), "btnImport")->isEnabled());
+    // Typing again drops what was read.
+    QTest::keyClick(box, Qt::Key_Backspace);
+    EXPECT_EQ(PreviewRows(*window), 0);
+    EXPECT_FALSE(Find<QPushButton>(window.get(), "btnImport")->isEnabled());
+    QTest::keyClicks(box, path.right(1));
+    QTest::keyClick(box, Qt::Key_Return);
     Prompts.Answer(TVqAnswer::Yes);
     QStringList asked;
     Driver.Then([&](QWidget* AMapping) {
@@ -223,6 +243,11 @@ TEST_F(ImportWindow, AStoreLeftUnmappedImportsNothing) {
     EXPECT_EQ(Staged(), 0);
     EXPECT_TRUE(Tickets(FirstShop).isEmpty());
     EXPECT_TRUE(Column("SELECT StoreId FROM IMPCFGBUSINESS WHERE StoreId LIKE '900%'").isEmpty());
+    // A shop of another package reads the file as that package would: not at all.
+    QTest::keyClick(Find<QComboBox>(window.get(), "dbcbExportBiz"), Qt::Key_Down);
+    EXPECT_EQ(Find<QLineEdit>(window.get(), "DBEdit1")->text(), "PawnMaster");
+    EXPECT_EQ(PreviewRows(*window), 0);
+    EXPECT_FALSE(Find<QPushButton>(window.get(), "btnImport")->isEnabled());
 }
 
 // Cancel stops the first pass: nothing is committed, and the window cannot be closed while the
@@ -256,7 +281,8 @@ TEST_F(ImportWindow, CancelledRunCommitsNothing) {
     EXPECT_TRUE(Tickets(FirstShop).isEmpty());
     EXPECT_FALSE(Find<QPushButton>(window.get(), "btnCancelImport")->isVisible());
     EXPECT_EQ(window->focusWidget(), Find<QToolButton>(window.get(), "btnFileSelect"));
-    EXPECT_TRUE(window->close());
+    window->findChild<QAction*>("Exit1")->trigger();
+    EXPECT_FALSE(window->isVisible());
 }
 
 // A value without a translation stays staged and is listed in the progress window.
@@ -392,5 +418,46 @@ TEST_F(ImportWindow, MappingsAreRemovedAndRedoneOnlyWhenConfirmed) {
     EXPECT_EQ(Scalar("SELECT COUNT(*) FROM IMPCFGBUSINESS WHERE MBINO = :m", {other}).toInt(), 0);
     EXPECT_EQ(list.RecordCount(), count - 1);
     EXPECT_EQ(list.FieldByName("StoreId")->AsString(), "1004");
+}
+} // namespace
+
+namespace {
+TEST_F(ImportWindow, Screenshots) {
+    const QString folder = qEnvironmentVariable("PAWN_SCREENSHOT_DIR");
+    if (folder.isEmpty())
+        GTEST_SKIP() << "PAWN_SCREENSHOT_DIR not set";
+    // A registration free for the new store, so the mapping dialog offers it.
+    TImportShops(Site.Db()).AddRegistration(FirstShop, LeadsOnline);
+    QList<TFileRecord> records;
+    for (int i = 0; i < 12; ++i)
+        records.append({i % 3 == 2 ? "1004" : "1001", i % 3 == 2 ? "EASTSIDE LOAN" : FirstShopName,
+                        QStringLiteral("IMP-%1").arg(100 + i), i == 4 ? "PURPLE" : "W"});
+    records.append({"9001", FirstShopName, "IMP-200"});
+    auto window = Open();
+    window->resize(980, 520);
+    ChooseFile(*window, WriteFile(LeadsOnline, records));
+    QApplication::processEvents();
+    EXPECT_TRUE(window->grab().save(folder + "/import-window.png"));
+    Prompts.Answer(TVqAnswer::Yes);
+    Driver
+        .Then([&](QWidget* AMapping) {
+            QApplication::processEvents();
+            EXPECT_TRUE(AMapping->grab().save(folder + "/store-mapping.png"));
+            QTest::keyClick(AMapping, Qt::Key_Return);
+        })
+        .Then([&](QWidget* AProgress) {
+            AProgress->resize(900, 480);
+            auto* close = Find<QPushButton>(AProgress, "CancelButton");
+            When(
+                AProgress, [=] { return close->text() == "Close"; },
+                [=] {
+                    Find<QTableView>(AProgress, "ErrorGrid")->selectRow(0);
+                    QApplication::processEvents();
+                    EXPECT_TRUE(AProgress->grab().save(folder + "/import-progress.png"));
+                    QTest::keyClick(AProgress, Qt::Key_Escape);
+                });
+        });
+    window->actImportExecute();
+    EXPECT_EQ(Driver.Pending(), 0);
 }
 } // namespace
