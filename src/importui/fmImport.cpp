@@ -264,11 +264,9 @@ void TfmImport::shopChanged() {
     if (found)
         FSelectedFilter =
             FFileFilter.FilterFor(Packages().FieldByName(QStringLiteral("FileFormat"))->AsString());
-    // The preview was read as another package reads files.
-    if (vtPawn.Active() && package() != FReadAs) {
-        vtPawn.Close();
+    // The file was read as another package reads files.
+    if (!edFileName->text().trimmed().isEmpty() && package() != FReadAs)
         ReadFile();
-    }
     updateActions();
 }
 
@@ -285,7 +283,6 @@ void TfmImport::updateActions() {
 
 void TfmImport::clearFile() {
     edFileName->clear();
-    xsImportFileName.clear();
     fileEdited();
 }
 
@@ -322,6 +319,7 @@ void TfmImport::ReadFile() {
     if (!Packages().Active() || path.isEmpty())
         return;
     fileEdited();
+    FReadAs = package();
     const auto refuse = [&](const QString& AMessage) {
         Prompts().error(AMessage);
         clearFile();
@@ -337,7 +335,6 @@ void TfmImport::ReadFile() {
     const TImportFileKind kind = ImportFileKindOf(package(), path);
     if (kind == TImportFileKind::None)
         return;
-    xsImportFileName = path;
     try {
         TVqBusyCursor busy;
         const std::unique_ptr<TImportFile> file = TImportFile::Open(path, kind);
@@ -351,7 +348,6 @@ void TfmImport::ReadFile() {
         // Loaded without a grid to follow each record, then shown at once.
         LoadImportFile(*file, vtPawn);
         importFormatFK = format;
-        FReadAs = package();
         FPreview = new TVqDataSetModel(&vtPawn, this);
         FPreview->AttachToView(dbgImportFileDisplay);
     } catch (const EVqError& e) {

@@ -82,12 +82,11 @@ private:
     TVqDataSetModel* FPreview = nullptr;
     std::unique_ptr<TdtmKDVRecImport> FEngine;
 
-    QString xsImportFileName;
     QString importFormatFK;
     // The open dialog's filters, with the formats' upper-case extensions in the same order.
     TImportFileFilter FFileFilter;
     QString FSelectedFilter;
-    // The package the preview was read as: a shop of another package reads the file again.
+    // The package the file was last read as: a shop of another package reads it again.
     QString FReadAs;
     bool FRunning = false;
     bool FFailed = false;

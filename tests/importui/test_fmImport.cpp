@@ -244,10 +244,13 @@ TEST_F(ImportWindow, AStoreLeftUnmappedImportsNothing) {
     EXPECT_TRUE(Tickets(FirstShop).isEmpty());
     EXPECT_TRUE(Column("SELECT StoreId FROM IMPCFGBUSINESS WHERE StoreId LIKE '900%'").isEmpty());
     // A shop of another package reads the file as that package would: not at all.
-    QTest::keyClick(Find<QComboBox>(window.get(), "dbcbExportBiz"), Qt::Key_Down);
+    auto* shops = Find<QComboBox>(window.get(), "dbcbExportBiz");
+    QTest::keyClick(shops, Qt::Key_Down);
     EXPECT_EQ(Find<QLineEdit>(window.get(), "DBEdit1")->text(), "PawnMaster");
     EXPECT_EQ(PreviewRows(*window), 0);
     EXPECT_FALSE(Find<QPushButton>(window.get(), "btnImport")->isEnabled());
+    QTest::keyClick(shops, Qt::Key_Up);
+    EXPECT_EQ(PreviewRows(*window), 3);
 }
 
 // Cancel stops the first pass: nothing is committed, and the window cannot be closed while the
