@@ -9,6 +9,7 @@
 #include "dmKDVRecImport.h"
 #include "dmPawn.h"
 #include "fmEditImportMappings.h"
+#include "fmImportMapping.h"
 #include "frmImportPawnShopAdd.h"
 #include "frmImportProgress.h"
 #include "frmMapImportStore.h"
@@ -73,9 +74,8 @@ TfmImport::TfmImport(QWidget* AParent) : TKdvThemeForm(AParent) {
     QMenu* configuration = menu->addMenu(QStringLiteral("Configuration"));
     EditDataMappingAction = configuration->addAction(QStringLiteral("Edit Data Mapping"));
     EditDataMappingAction->setObjectName(QStringLiteral("EditDataMappingAction"));
-    // It opens the mapping editor, which this program does not have yet.
-    EditDataMappingAction->setVisible(false);
-    configuration->menuAction()->setVisible(false);
+    connect(EditDataMappingAction, &QAction::triggered, this,
+            [this] { EditDataMapping(this, dtmAccess()->UserName()); });
 
     dbcbExportBiz = new QComboBox(this);
     dbcbExportBiz->setObjectName(QStringLiteral("dbcbExportBiz"));
@@ -395,6 +395,10 @@ void TfmImport::actImportExecute() {
     TImportStagingForm progress(FEngine->PendingImports, this);
     progress.SetOnStart([this] { return run(); });
     progress.SetOnCancel([this] { FEngine->SetCancelProcessing(true); });
+    progress.SetOnReview([&progress](const QString& AFormat, const QString& ACategory,
+                                     const QString& AValue) {
+        EditDataMapping(&progress, dtmAccess()->UserName(), AFormat, ACategory, AValue);
+    });
     FEngine->SetErrors(&progress.ErrorsVirtualTable);
     FEngine->SetOnRecordCount([&](TdtmKDVRecImport&, int ACount) {
         progress.SetRecordCount(ACount);

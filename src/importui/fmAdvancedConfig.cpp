@@ -1,0 +1,5 @@
+#include "fmAdvancedConfig.h"
+
+TAdvancedConfigForm::TAdvancedConfigForm(QWidget* AParent) : TKdvThemeForm(AParent) {
+    setWindowTitle(QStringLiteral("Advanced Configuration"));
+}
