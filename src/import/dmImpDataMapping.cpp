@@ -213,12 +213,15 @@ void TdtmImpDataMapping::setUpDataSets() {
     qryParams.SetBeforePost([this](TVqDataSet&) { checkParameter(); });
 }
 
-void TdtmImpDataMapping::OpenPackage(const QString& ADescription) {
+void TdtmImpDataMapping::OpenBusinesses(const QString& ADescription) {
     qryExportBiz.Close();
     qryExporter.Locate(QStringLiteral("ExportingDescription"), {ADescription});
     if (PackageHasApplication())
         reopen(qryExportBiz, QStringLiteral("Format"),
                qryExporter.FieldByName(QStringLiteral("uniquekey"))->Value());
+}
+
+void TdtmImpDataMapping::OpenLocations(const QString& ADescription) {
     reopen(qryLocation, QStringLiteral("sexport"), ADescription);
 }
 
@@ -227,14 +230,20 @@ bool TdtmImpDataMapping::PackageHasApplication() const {
            !qryExporter.FieldByName(QStringLiteral("Application"))->IsNull();
 }
 
-void TdtmImpDataMapping::OpenDataType(const QString& ADescription,
-                                      const TImportDataType& ADataType) {
+void TdtmImpDataMapping::OpenCodes(const TImportDataType& ADataType) {
     qryKDVCode.SetSQLText(ADataType.CodeSql);
     qryKDVCode.Open();
+}
+
+void TdtmImpDataMapping::OpenElement(const QString& ADescription,
+                                     const TImportDataType& ADataType) {
     qryElement.Close();
     qryElement.ParamByName(QStringLiteral("sexport")).SetValue(ADescription);
     qryElement.ParamByName(QStringLiteral("scategory")).SetValue(ADataType.Category);
     qryElement.Open();
+}
+
+void TdtmImpDataMapping::OpenTranslations() {
     reopen(qryMap, QStringLiteral("selement"), Element());
 }
 

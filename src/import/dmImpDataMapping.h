@@ -45,14 +45,18 @@ public:
     // The widest import value a translation holds.
     static constexpr int ImportCodeWidth = 10;
 
-    // Shows the package ADescription: its locations, and its registered shops when it has an
-    // application.
-    void OpenPackage(const QString& ADescription);
+    // Moves to the package ADescription and reads its registered shops when it has an
+    // application; then its locations.
+    void OpenBusinesses(const QString& ADescription);
+    void OpenLocations(const QString& ADescription);
     // Whether the current package of qryExporter belongs to an application (its locations are
     // then the application's, not edited here).
     bool PackageHasApplication() const;
-    // Shows the translations of the package's import field of ADataType's category.
-    void OpenDataType(const QString& ADescription, const TImportDataType& ADataType);
+    // For a data type: its system codes, the package's import field of its category, and that
+    // field's translations.
+    void OpenCodes(const TImportDataType& ADataType);
+    void OpenElement(const QString& ADescription, const TImportDataType& ADataType);
+    void OpenTranslations();
     // The key of that import field; empty when the package has none for the category.
     QString Element() const;
     // Starts a translation of the import field, with AImportCode as its value.

@@ -289,12 +289,15 @@ void TfrmImportMapping::loadPackage() {
         return;
     xsExporter = dbcbExporter->currentText();
     attempt(QStringLiteral("Error encountered determining exporting business : "),
-            [this] { FMapping.OpenPackage(xsExporter); });
+            [this] { FMapping.OpenBusinesses(xsExporter); });
     const bool application = FMapping.PackageHasApplication();
     lblBusinesses->setText(QStringLiteral("Businesses using ") + xsExporter);
     lblBusinesses->setVisible(application);
     dbgBusinesses->setVisible(application);
     loadDataType();
+    attempt(QStringLiteral("Error encountered with location query: "),
+            [this] { FMapping.OpenLocations(xsExporter); });
+    updateControls();
 }
 
 void TfrmImportMapping::loadDataType() {
@@ -303,7 +306,11 @@ void TfrmImportMapping::loadDataType() {
     const TImportDataType& type =
         TdtmImpDataMapping::DataTypes().value(std::max(cbDataTypes->currentIndex(), 0));
     attempt(QStringLiteral("Error encountered with data mapping query: "),
-            [&] { FMapping.OpenDataType(xsExporter, type); });
+            [&] { FMapping.OpenCodes(type); }) &&
+        attempt(QStringLiteral("Error encountered with element query: "),
+                [&] { FMapping.OpenElement(xsExporter, type); }) &&
+        attempt(QStringLiteral("Error encountered with mapped data query: "),
+                [&] { FMapping.OpenTranslations(); });
     FillLookupCombo(cbSystemCode, FMapping.qryKDVCode, QStringLiteral("description"),
                     QStringLiteral("uniquekey"));
     showTranslation();

@@ -189,6 +189,20 @@ TEST_F(MappingEditor, TranslationsAreAddedEditedAndDeletedAndTheImportUsesThem) 
     EXPECT_FALSE(Enabled(w, "btnAdd"));
 }
 
+// A failing query is named after what it was for; the editor stays open.
+TEST_F(MappingEditor, AFailingQueryIsNamedAndTheEditorStays) {
+    auto editor = Open(FullUser);
+    Site.Db().ExecSQL("ALTER TABLE cfghair RENAME TO cfghair_gone");
+    auto* types = Find<QComboBox>(editor.get(), "cbDataTypes");
+    types->setCurrentIndex(types->findText("HAIR COLOR"));
+    emit types->activated(types->currentIndex());
+    ASSERT_EQ(Prompts.Texts().size(), 1);
+    EXPECT_TRUE(Prompts.Texts().first().startsWith("Error encountered with data mapping query: "))
+        << Prompts.Texts().first().toStdString();
+    EXPECT_TRUE(editor->isVisible());
+    Site.Db().ExecSQL("ALTER TABLE cfghair_gone RENAME TO cfghair");
+}
+
 // A package that no application owns keeps its locations here. Closing with both the locations
 // and a translation unsaved asks twice; Cancel at the first question keeps the window as it is.
 TEST_F(MappingEditor, ClosingAsksAboutUnsavedLocationsThenTranslations) {
