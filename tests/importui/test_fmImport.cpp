@@ -1,5 +1,6 @@
 #include "ExportFiles.h"
 #include "PawnModules.h"
+#include "ShortcutClashes.h"
 #include "VqDBLib.h"
 #include "fmEditImportMappings.h"
 #include "fmImport.h"
@@ -146,6 +147,7 @@ TEST_F(ImportWindow, ALeadsOnlineFileImportsEachStoreMappingANewOneOnTheWay) {
                                                  {"9001", FirstShopName, "IMP-3"}});
     auto window = Open();
     EXPECT_EQ(window->windowTitle(), "Pawn Import");
+    EXPECT_EQ(ShortcutClashes::Clashes(window.get()), QStringList());
     EXPECT_EQ(Find<QComboBox>(window.get(), "dbcbExportBiz")->currentText(), "Leads Online");
     EXPECT_EQ(Find<QLineEdit>(window.get(), "DBEdit1")->text(), "Leads Online");
     // "Leads Online" is no registration to delete, and nothing is read yet to import.

@@ -1,5 +1,6 @@
 #include "ExportFiles.h"
 #include "PawnModules.h"
+#include "ShortcutClashes.h"
 #include "VqDBLib.h"
 #include "VqErrors.h"
 #include "VqUniqueID.h"
@@ -94,6 +95,7 @@ TEST_F(MappingEditor, LimitedUsersOnlyLookAndOthersAreTurnedAway) {
     EXPECT_TRUE(Find<QLabel>(editor.get(), "lblBusinesses")->isVisibleTo(editor.get()));
     EXPECT_EQ(Find<QLabel>(editor.get(), "lblBusinesses")->text(), "Businesses using Leads Online");
     EXPECT_TRUE(Prompts.Shown().isEmpty());
+    EXPECT_EQ(ShortcutClashes::Clashes(editor.get()), QStringList());
 
     TfrmImportMapping refused("DEMO_NONE", Mapping);
     EXPECT_EQ(refused.exec(), QDialog::Rejected);
