@@ -142,6 +142,7 @@ TfrmImportMapping::TfrmImportMapping(const QString& AUserName, TdtmImpDataMappin
     auto* businessModel = new TVqDataSetModel(&FMapping.qryExportBiz, this);
     businessModel->SetColumns({{QStringLiteral("BusinessName"), 30, QStringLiteral("Pawn Shop")}});
     businessModel->AttachToView(dbgBusinesses);
+    (new TVqGridSorter(this, dbgBusinesses))->setObjectName(QStringLiteral("BusinessSorter"));
 
     auto* elements = new QGroupBox(QStringLiteral("Data Element Configuration"), this);
     cbDataTypes = new QComboBox(elements);

@@ -11,6 +11,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -94,6 +95,15 @@ TEST_F(MappingEditor, LimitedUsersOnlyLookAndOthersAreTurnedAway) {
     EXPECT_NE(Find<QLineEdit>(editor.get(), "edImportValue")->text(), "PURPLE");
     EXPECT_TRUE(Find<QLabel>(editor.get(), "lblBusinesses")->isVisibleTo(editor.get()));
     EXPECT_EQ(Find<QLabel>(editor.get(), "lblBusinesses")->text(), "Businesses using Leads Online");
+    // Both grids sort by their column titles, descending on the second click.
+    for (const char* name : {"dbgBusinesses", "dbgMapping"}) {
+        auto* grid = Find<QTableView>(editor.get(), name);
+        const auto first = [grid] { return grid->model()->index(0, 0).data().toString(); };
+        emit grid->horizontalHeader()->sectionClicked(0);
+        const QString ascending = first();
+        emit grid->horizontalHeader()->sectionClicked(0);
+        EXPECT_GT(first(), ascending) << name;
+    }
     EXPECT_TRUE(Prompts.Shown().isEmpty());
     EXPECT_EQ(ShortcutClashes::Clashes(editor.get()), QStringList());
 
