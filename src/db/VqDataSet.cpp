@@ -535,8 +535,11 @@ void TVqDataSet::Append() {
             FBuffer[f->Index()] = f->DefaultValue();
     FOldBuffer.clear();
     CalculateFields(FBuffer);
-    FModified = false;
     SetState(TDataSetState::dsInsert);
+    // Values a new row starts with are no change of the user's: left alone, the row is dropped.
+    if (FOnNewRecord)
+        FOnNewRecord(*this);
+    FModified = false;
     emit RowsChanged();
     emit Scrolled();
     if (FAfterInsert)

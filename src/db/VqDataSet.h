@@ -51,6 +51,10 @@ public:
     // Re-runs the source and returns to the same row (by key, else by position).
     void Refresh();
     TDataSetState State() const { return FState; }
+    // A row is being edited or added.
+    bool Editing() const {
+        return FState == TDataSetState::dsEdit || FState == TDataSetState::dsInsert;
+    }
 
     // Navigation (RecNo is 1-based; 0 when there is no row).
     void First();
@@ -131,6 +135,8 @@ public:
     void SetAfterEdit(TDataSetNotifyEvent e) { FAfterEdit = std::move(e); }
     void SetBeforeInsert(TDataSetNotifyEvent e) { FBeforeInsert = std::move(e); }
     void SetAfterInsert(TDataSetNotifyEvent e) { FAfterInsert = std::move(e); }
+    // Fills a row that Append starts; what it sets does not count as a change.
+    void SetOnNewRecord(TDataSetNotifyEvent e) { FOnNewRecord = std::move(e); }
     void SetBeforePost(TDataSetNotifyEvent e) { FBeforePost = std::move(e); }
     void SetAfterPost(TDataSetNotifyEvent e) { FAfterPost = std::move(e); }
     void SetAfterCancel(TDataSetNotifyEvent e) { FAfterCancel = std::move(e); }
@@ -233,5 +239,5 @@ private:
 
     TDataSetNotifyEvent FBeforeOpen, FAfterOpen, FBeforeClose, FAfterClose, FAfterScroll,
         FBeforeEdit, FAfterEdit, FBeforeInsert, FAfterInsert, FBeforePost, FAfterPost, FAfterCancel,
-        FBeforeDelete, FAfterDelete, FOnCalcFields;
+        FBeforeDelete, FAfterDelete, FOnCalcFields, FOnNewRecord;
 };

@@ -28,10 +28,21 @@ void reopen(TVqDataSet& ADataSet, const QString& AParam, const QVariant& AValue)
     ADataSet.Open();
 }
 
+// One more than the highest AField of ADataSet's rows: a new row goes last.
+int nextOrder(const TVqDataSet& ADataSet, const char* AField) {
+    const TVqField* field = ADataSet.FieldByName(QLatin1String(AField));
+    int highest = 0;
+    for (int row = 0; row < ADataSet.RecordCount(); ++row)
+        highest = std::max(highest, ADataSet.FieldValueAt(row, field).toInt());
+    return highest + 1;
+}
+
 // The routine that a procedure name calls, if the site has it.
 std::optional<TVqServerRoutine> routine(TVqSQLDatabase& ADb, const QString& AName) {
     if (const TVqServerRoutine* builtIn = TVqServerRoutines::Find(AName))
         return *builtIn;
+    if (!ADb.Traits().CallsDatabaseFunctions())
+        return std::nullopt;
     return TVqServerRoutines::DatabaseFunction(ADb, AName);
 }
 } // namespace
@@ -187,29 +198,41 @@ void TdtmImpDataMapping::setUpDataSets() {
         ADataSet.FieldByName(QStringLiteral("Uniquekey"))->SetValue(NewUniqueKey());
     };
     for (TVqMSQuery* query : {&qryLocation, &qryStoredProcs, &qryCategories, &qryFormatProcParams})
-        query->SetAfterInsert(newKey);
+        query->SetOnNewRecord(newKey);
     const auto newDetail = [newKey](TVqDataSet& ADetail, const char* AField,
                                     const TVqDataSet& AMaster, const char* AMasterField) {
         newKey(ADetail);
         ADetail.FieldByName(QLatin1String(AField))
             ->SetValue(AMaster.FieldByName(QLatin1String(AMasterField))->Value());
     };
-    qryFormatProcs.SetAfterInsert(
-        [=, this](TVqDataSet& ARow) { newDetail(ARow, "FKFormat", qryExporter, "uniquekey"); });
-    qryElements.SetAfterInsert([=, this](TVqDataSet& ARow) {
+    qryFormatProcs.SetOnNewRecord([=, this](TVqDataSet& ARow) {
+        newDetail(ARow, "FKFormat", qryExporter, "uniquekey");
+        ARow.FieldByName(QStringLiteral("ProcessOrder"))->SetValue(nextOrder(ARow, "ProcessOrder"));
+    });
+    qryElements.SetOnNewRecord([=, this](TVqDataSet& ARow) {
         newDetail(ARow, "FKFormat", qryExporter, "uniquekey");
         ARow.FieldByName(QStringLiteral("IncludeFlag"))->SetValue(1);
     });
-    qryParams.SetAfterInsert([=, this](TVqDataSet& ARow) {
+    qryParams.SetOnNewRecord([=, this](TVqDataSet& ARow) {
         newDetail(ARow, "FkStoredProcs", qryStoredProcs, "Uniquekey");
         ARow.FieldByName(QStringLiteral("InputParam"))->SetValue(1);
         ARow.FieldByName(QStringLiteral("Required"))->SetValue(0);
         ARow.FieldByName(QStringLiteral("ParamDataType"))->SetValue(QStringLiteral("STRING"));
+        ARow.FieldByName(QStringLiteral("ParamOrder"))->SetValue(nextOrder(ARow, "ParamOrder"));
     });
-    qryParamFields.SetAfterInsert(
+    qryParamFields.SetOnNewRecord(
         [=, this](TVqDataSet& ARow) { newDetail(ARow, "fkFormat", qryFormatProcs, "FKFormat"); });
     qryMap.SetBeforePost([this](TVqDataSet&) { checkTranslation(); });
     qryStoredProcs.SetBeforePost([this](TVqDataSet&) { checkProcedure(); });
+    qryStoredProcs.SetBeforeDelete([this](TVqDataSet&) { checkProcedureUnused(); });
+    qryFormatProcs.SetBeforePost([](TVqDataSet& ARow) {
+        if (text(ARow, "FkStoredProcs").isEmpty())
+            throw EVqError(QStringLiteral("A stored procedure must be chosen."));
+    });
+    qryParamFields.SetBeforePost([](TVqDataSet& ARow) {
+        if (text(ARow, "FkSpParam").isEmpty())
+            throw EVqError(QStringLiteral("A parameter must be chosen."));
+    });
     qryParams.SetBeforePost([this](TVqDataSet&) { checkParameter(); });
 }
 
@@ -301,6 +324,20 @@ void TdtmImpDataMapping::checkProcedure() {
         throw EVqError(QStringLiteral("'%1' is not a stored procedure name.").arg(name));
     if (!routine(dbCFG, name))
         throw EVqError(QStringLiteral("The database has no stored procedure %1.").arg(name));
+}
+
+void TdtmImpDataMapping::checkProcedureUnused() {
+    // Its parameters and the formats that run it would be left pointing at nothing.
+    const QString key = text(qryStoredProcs, "Uniquekey");
+    if (QueryScalar(dbCFG,
+                    QStringLiteral("SELECT (SELECT COUNT(*) FROM ImpCfgStoredProcParams WHERE "
+                                   "FkStoredProcs = :p) + (SELECT COUNT(*) FROM ImpCfgSPXref "
+                                   "WHERE FkStoredProcs = :x)"),
+                    {key, key})
+            .toInt() > 0)
+        throw EVqError(QStringLiteral("The stored procedure %1 still has parameters or is run by "
+                                      "a format; remove those first.")
+                           .arg(text(qryStoredProcs, "SpName")));
 }
 
 void TdtmImpDataMapping::checkParameter() {

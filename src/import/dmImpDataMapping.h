@@ -85,5 +85,6 @@ private:
     void setUpDataSets();
     void checkTranslation();
     void checkProcedure();
+    void checkProcedureUnused();
     void checkParameter();
 };

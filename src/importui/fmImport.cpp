@@ -395,10 +395,10 @@ void TfmImport::actImportExecute() {
     TImportStagingForm progress(FEngine->PendingImports, this);
     progress.SetOnStart([this] { return run(); });
     progress.SetOnCancel([this] { FEngine->SetCancelProcessing(true); });
-    progress.SetOnReview([&progress](const QString& AFormat, const QString& ACategory,
-                                     const QString& AValue) {
-        EditDataMapping(&progress, dtmAccess()->UserName(), AFormat, ACategory, AValue);
-    });
+    progress.SetOnReview(
+        [&progress](const QString& AFormat, const QString& ACategory, const QString& AValue) {
+            EditDataMapping(&progress, dtmAccess()->UserName(), AFormat, ACategory, AValue);
+        });
     FEngine->SetErrors(&progress.ErrorsVirtualTable);
     FEngine->SetOnRecordCount([&](TdtmKDVRecImport&, int ACount) {
         progress.SetRecordCount(ACount);

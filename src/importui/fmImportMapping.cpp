@@ -39,9 +39,6 @@ QPushButton* button(QWidget* AParent, const char* AName, const QString& ACaption
     return b;
 }
 
-bool editing(const TVqDataSet& ADataSet) {
-    return ADataSet.State() == TDataSetState::dsEdit || ADataSet.State() == TDataSetState::dsInsert;
-}
 } // namespace
 
 TfrmImportMapping::TfrmImportMapping(const QString& AUserName, TdtmImpDataMapping& AMapping,
@@ -103,7 +100,7 @@ TfrmImportMapping::TfrmImportMapping(const QString& AUserName, TdtmImpDataMappin
         edit->setObjectName(QStringLiteral("ed") + QLatin1String(box.Field));
         connect(edit, &QLineEdit::textEdited, this,
                 [this, field = box.Field](const QString& AText) {
-                    if (editing(FMapping.qryLocation))
+                    if (FMapping.qryLocation.Editing())
                         FMapping.qryLocation.FieldByName(QLatin1String(field))
                             ->SetValue(AText.isEmpty() ? QVariant() : QVariant(AText));
                 });
@@ -170,7 +167,7 @@ TfrmImportMapping::TfrmImportMapping(const QString& AUserName, TdtmImpDataMappin
     ForceUpperCase(edImportValue);
     edImportValue->installEventFilter(this);
     connect(edImportValue, &QLineEdit::textEdited, this, [this](const QString& AText) {
-        if (editing(FMapping.qryMap))
+        if (FMapping.qryMap.Editing())
             FMapping.qryMap.FieldByName(QStringLiteral("importcode"))->SetValue(AText.toUpper());
     });
     cbSystemCode = new QComboBox(pnlCode);
@@ -330,8 +327,8 @@ bool TfrmImportMapping::attempt(const QString& APrefix, const std::function<void
 
 void TfrmImportMapping::updateControls() {
     const bool full = FUserAccessLevel == AccessFull;
-    const bool translating = editing(FMapping.qryMap);
-    const bool locating = editing(FMapping.qryLocation);
+    const bool translating = FMapping.qryMap.Editing();
+    const bool locating = FMapping.qryLocation.Editing();
     const bool rows = FMapping.qryMap.Active() && FMapping.qryMap.RecordCount() > 0;
     pnlCode->setEnabled(translating);
     // Without an import field of the category a translation would belong to nothing.
@@ -363,7 +360,7 @@ void TfrmImportMapping::updateControls() {
 
 void TfrmImportMapping::showTranslation() {
     const TVqMSQuery& map = FMapping.qryMap;
-    const bool row = map.Active() && (!map.IsEmpty() || editing(map));
+    const bool row = map.Active() && (!map.IsEmpty() || map.Editing());
     edImportValue->setText(row ? map.FieldByName(QStringLiteral("importcode"))->AsString().trimmed()
                                : QString());
     cbSystemCode->setCurrentIndex(
@@ -401,7 +398,7 @@ void TfrmImportMapping::systemCodeChosen() {
     if (!map.Active() || cbSystemCode->currentIndex() < 0)
         return;
     attempt(QStringLiteral("Error encountered posting data mapping: "), [&] {
-        if (!editing(map))
+        if (!map.Editing())
             map.Edit();
         map.FieldByName(QStringLiteral("fkkdvcode"))->SetValue(cbSystemCode->currentData());
         map.FieldByName(QStringLiteral("codedesc"))->SetValue(cbSystemCode->currentText());
@@ -410,7 +407,7 @@ void TfrmImportMapping::systemCodeChosen() {
 
 bool TfrmImportMapping::saveTranslation() {
     TVqMSQuery& map = FMapping.qryMap;
-    if (!editing(map))
+    if (!map.Editing())
         return true;
     if (!attempt(QStringLiteral("Error encountered posting data mapping: "), [&] {
             map.Post();
@@ -457,7 +454,7 @@ void TfrmImportMapping::btnEditLocationClick() {
 
 bool TfrmImportMapping::saveLocation() {
     TVqMSQuery& location = FMapping.qryLocation;
-    if (!editing(location))
+    if (!location.Editing())
         return true;
     const bool saved =
         attempt(QStringLiteral("Error encountered posting Locations: "), [&] { location.Post(); });

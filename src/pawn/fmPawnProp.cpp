@@ -217,7 +217,7 @@ void TfrmPawnProp::btnEditClick() {
 
 void TfrmPawnProp::btnAddAnotherPropClick() {
     TVqMSQuery& items = Items();
-    if (items.State() == TDataSetState::dsEdit || items.State() == TDataSetState::dsInsert) {
+    if (items.Editing()) {
         if (wwCmboArticle->currentText().isEmpty()) {
             Prompts().error(NoArticle);
             enterArticle();
@@ -240,8 +240,7 @@ void TfrmPawnProp::btnAddAnotherPropClick() {
 
 void TfrmPawnProp::closeEvent(QCloseEvent* AEvent) {
     TVqMSQuery& items = Items();
-    const bool pending =
-        items.State() == TDataSetState::dsEdit || items.State() == TDataSetState::dsInsert;
+    const bool pending = items.Editing();
     if (wwCmboArticle->currentText().isEmpty() && (pending || !items.IsEmpty())) {
         if (Prompts().confirm(NoArticle, TVqButtons::OkCancel, TVqPromptIcon::Error) ==
             TVqAnswer::Ok) {

@@ -1,10 +1,53 @@
 #include "VqDataSetModel.h"
 
+#include "VqChoiceDelegate.h"
 #include "VqErrors.h"
 
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QTableView>
+
+namespace {
+bool isNumber(const TVqField& AField) {
+    const QMetaType::Type type = AField.DataType();
+    return type == QMetaType::LongLong || type == QMetaType::Int || type == QMetaType::Double;
+}
+
+// The value an editor starts from: numbers are typed as text, whichever type the engine
+// delivered them in, and an empty cell gets the editor of its field's type.
+QVariant editedValue(const TVqField& AField, const QVariant& AValue) {
+    if (isNumber(AField))
+        return AValue.isNull() ? QString() : AValue.toString();
+    return AValue.isNull() ? QVariant(QMetaType(AField.DataType())) : AValue;
+}
+
+// The value typed into a cell of AField, as the field holds it: a cleared cell holds no value,
+// and a number typed as text is stored as a number.
+QVariant typedValue(const TVqField& AField, const QVariant& AValue) {
+    if (AValue.typeId() != QMetaType::QString)
+        return AValue;
+    if (AValue.toString().isEmpty())
+        return QVariant();
+    if (!isNumber(AField))
+        return AValue;
+    QVariant number = AValue.toString().trimmed();
+    if (!number.convert(QMetaType(AField.DataType())))
+        throw EVqError(QStringLiteral("'%1' is not a valid number.").arg(AValue.toString()));
+    return number;
+}
+
+bool sameValue(const QVariant& A, const QVariant& B) {
+    return A.isNull() == B.isNull() && A.toString() == B.toString();
+}
+} // namespace
+
+int FindChoice(const QList<TVqChoice>& AChoices, const QVariant& AValue) {
+    const QString value = AValue.toString();
+    for (int i = 0; i < AChoices.size(); ++i)
+        if (AChoices[i].Value.toString() == value)
+            return i;
+    return -1;
+}
 
 TVqDataSetModel::TVqDataSetModel(TVqDataSet* ADataSet, QObject* AParent)
     : QAbstractTableModel(AParent), FDataSet(ADataSet) {
@@ -24,12 +67,38 @@ QList<TVqGridColumn> TVqDataSetModel::EffectiveColumns() const {
     QList<TVqGridColumn> all;
     for (int i = 0; i < FDataSet->FieldCount(); ++i)
         if (FDataSet->Fields(i)->Visible())
-            all.append({FDataSet->Fields(i)->FieldName(), 0, QString(), false});
+            all.append({FDataSet->Fields(i)->FieldName()});
     return all;
 }
 
 QString TVqDataSetModel::ColumnFieldName(int ASection) const {
     return ASection >= 0 && ASection < FShown.size() ? FShown[ASection].FieldName : QString();
+}
+
+void TVqDataSetModel::SetEditable(bool AValue) {
+    FEditable = AValue;
+    ApplyEditingToView();
+}
+
+void TVqDataSetModel::SetDetails(const QList<TVqDataSet*>& ADetails) {
+    FDetails.clear();
+    for (TVqDataSet* detail : ADetails)
+        FDetails.append(detail);
+}
+
+bool TVqDataSetModel::IsChoiceColumn(int ASection) const {
+    return ASection >= 0 && ASection < FShown.size() && FShown[ASection].Choices;
+}
+
+QList<TVqChoice> TVqDataSetModel::ColumnChoices(int ASection) const {
+    return IsChoiceColumn(ASection) ? FShown[ASection].Choices() : QList<TVqChoice>();
+}
+
+TVqField* TVqDataSetModel::EditedField(int ASection) const {
+    if (!FDataSet || ASection < 0 || ASection >= FShown.size())
+        return nullptr;
+    const TVqGridColumn& col = FShown[ASection];
+    return FDataSet->FindField(col.ChoiceField.isEmpty() ? col.FieldName : col.ChoiceField);
 }
 
 void TVqDataSetModel::SetColumns(const QList<TVqGridColumn>& AColumns) {
@@ -70,9 +139,63 @@ QVariant TVqDataSetModel::data(const QModelIndex& AIndex, int ARole) const {
                    ? QVariant(FImages[image])
                    : QVariant();
     }
+    if (col.CheckBox)
+        return ARole == Qt::CheckStateRole
+                   ? QVariant(value.toInt() != 0 ? Qt::Checked : Qt::Unchecked)
+                   : QVariant();
+    if (col.Choices) {
+        const TVqField* stored = EditedField(AIndex.column());
+        const QVariant key = stored ? FDataSet->FieldValueAt(AIndex.row(), stored) : value;
+        if (ARole == Qt::EditRole)
+            return key;
+        if (ARole != Qt::DisplayRole)
+            return QVariant();
+        const QList<TVqChoice> choices = col.Choices();
+        const int chosen = FindChoice(choices, key);
+        return chosen >= 0 ? choices[chosen].Text : field->FormatValue(value);
+    }
     if (ARole == Qt::DisplayRole)
         return field->FormatValue(value);
+    if (ARole == Qt::EditRole)
+        return editedValue(*field, value);
     return QVariant();
+}
+
+Qt::ItemFlags TVqDataSetModel::flags(const QModelIndex& AIndex) const {
+    const Qt::ItemFlags result = QAbstractTableModel::flags(AIndex);
+    const TVqField* field = FEditable && AIndex.isValid() ? EditedField(AIndex.column()) : nullptr;
+    if (!field || FDataSet->ReadOnly() || field->ReadOnly() ||
+        field->FieldKind() != TVqFieldKind::fkData || FShown[AIndex.column()].Picture)
+        return result;
+    return result |
+           (FShown[AIndex.column()].CheckBox ? Qt::ItemIsUserCheckable : Qt::ItemIsEditable);
+}
+
+bool TVqDataSetModel::setData(const QModelIndex& AIndex, const QVariant& AValue, int ARole) {
+    const Qt::ItemFlags can = flags(AIndex);
+    const bool check = can.testFlag(Qt::ItemIsUserCheckable);
+    if (check ? ARole != Qt::CheckStateRole
+              : !can.testFlag(Qt::ItemIsEditable) || ARole != Qt::EditRole)
+        return false;
+    TVqField* field = EditedField(AIndex.column());
+    try {
+        const QVariant value =
+            check ? QVariant(AValue.toInt() == Qt::Checked ? 1 : 0) : typedValue(*field, AValue);
+        SetCurrentRow(AIndex.row());
+        // An editor closed without a change leaves the row as it is.
+        if (sameValue(field->Value(), value))
+            return true;
+        FDataSet->Edit();
+        field->SetValue(value);
+    } catch (const EAbort&) {
+        SyncViewToDataSet();
+        return false;
+    } catch (const EVqError& e) {
+        SyncViewToDataSet();
+        emit OperationFailed(e.Message());
+        return false;
+    }
+    return true;
 }
 
 QVariant TVqDataSetModel::headerData(int ASection, Qt::Orientation AOrientation, int ARole) const {
@@ -94,8 +217,13 @@ int TVqDataSetModel::CurrentRow() const {
 }
 
 void TVqDataSetModel::SetCurrentRow(int ARow) {
-    if (FDataSet && FDataSet->Active() && ARow != CurrentRow())
-        FDataSet->SetRecNo(ARow + 1);
+    if (!FDataSet || !FDataSet->Active() || ARow == CurrentRow())
+        return;
+    // Before the details follow the new row, where a refusal would leave them behind.
+    for (const QPointer<TVqDataSet>& detail : FDetails)
+        if (detail && detail->Active())
+            detail->CheckBrowseMode();
+    FDataSet->SetRecNo(ARow + 1);
 }
 
 void TVqDataSetModel::AttachToView(QTableView* AView) {
@@ -129,7 +257,17 @@ void TVqDataSetModel::AttachToView(QTableView* AView) {
                     emit OperationFailed(e.Message());
                 }
             });
+    ApplyEditingToView();
     SyncViewToDataSet();
+}
+
+void TVqDataSetModel::ApplyEditingToView() {
+    if (!FView || !FEditable)
+        return;
+    FView->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
+                           QAbstractItemView::AnyKeyPressed);
+    if (!qobject_cast<TVqChoiceDelegate*>(FView->itemDelegate()))
+        FView->setItemDelegate(new TVqChoiceDelegate(FView));
 }
 
 void TVqDataSetModel::SyncViewToDataSet() {

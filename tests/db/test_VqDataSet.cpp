@@ -87,6 +87,25 @@ TEST_F(DataSet, AppendTakesItsKeyInAfterInsertAndDeleteRemovesTheRow) {
     EXPECT_EQ(q->FieldByName("UniqueKey")->AsString(), "I4");
 }
 
+// What a new row starts with is no change: left alone it is dropped, touched it is posted with
+// those values.
+TEST_F(DataSet, ANewRowsStartingValuesAreNoChange) {
+    auto q = Query(Site.Db(), "SELECT * FROM ITEMS ORDER BY UniqueKey");
+    q->SetOnNewRecord([](TVqDataSet& ds) {
+        ds.FieldByName("UniqueKey")->SetValue(NewUniqueKey());
+        ds.FieldByName("DESCRIPT")->SetValue("NEW");
+    });
+    q->Open();
+    q->Append();
+    EXPECT_FALSE(q->Modified());
+    q->CheckBrowseMode();
+    EXPECT_EQ(q->RecordCount(), 4);
+    q->Append();
+    q->FieldByName("VALUE")->SetValue(5);
+    q->CheckBrowseMode();
+    EXPECT_EQ(Scalar("SELECT COUNT(*) FROM ITEMS WHERE DESCRIPT = 'NEW'").toInt(), 1);
+}
+
 TEST_F(DataSet, FailedPostKeepsTheEditAndItsLock) {
     auto q = Query(Site.Db(), "SELECT * FROM ITEMS ORDER BY UniqueKey");
     q->Open();
