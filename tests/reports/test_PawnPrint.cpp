@@ -1,4 +1,5 @@
 #include "ModalDriver.h"
+#include "PdfText.h"
 #include "QtPrinters.h"
 #include "ScriptedPrompts.h"
 #include "SeededSite.h"
@@ -13,26 +14,11 @@
 #include <QImage>
 #include <QMainWindow>
 #include <QPrintPreviewWidget>
-#include <QProcess>
 #include <gtest/gtest.h>
 
 namespace {
 const QString Ticket = QStringLiteral("VPD26PWN000042");
 const QStringList Serials = {"SN-ALPHA-0001", "SN-BRAVO-0002", "SN-CHARLIE-0003"};
-
-// The standard output of a poppler tool run with AArguments.
-QString Poppler(const char* ATool, const QStringList& AArguments) {
-    QProcess tool;
-    tool.start(QLatin1String(ATool), AArguments);
-    EXPECT_TRUE(tool.waitForFinished(30000)) << ATool;
-    return QString::fromUtf8(tool.readAllStandardOutput());
-}
-
-// The text of each page of a PDF.
-QStringList PdfPages(const QString& AFile) {
-    return Poppler("pdftotext", {AFile, QStringLiteral("-")})
-        .split(QLatin1Char('\f'), Qt::SkipEmptyParts);
-}
 
 // Puts the built printout into the site's library folder, where the program looks for it.
 void InstallPrintout(const TSeededSite& ASite) {
