@@ -316,14 +316,18 @@ QImage RenderReportPage(const TVqReportPageSetup& ASetup, const TVqReportPage& A
 }
 
 bool PrintReport(const TVqReportLayout& ALayout, QPagedPaintDevice& ADevice,
-                 const std::function<bool(int APage)>& AContinue) {
-    ADevice.setPageLayout(ALayout.PageSetup().Layout());
+                 const std::function<bool(int APage)>& AContinue, int AFrom, int ATo) {
     const QList<TVqReportPage>& pages = ALayout.Pages();
+    const int from = std::max(AFrom, 1) - 1;
+    const int to = ATo > 0 ? std::min(int(pages.size()), ATo) : int(pages.size());
+    if (from >= to)
+        return false;
+    ADevice.setPageLayout(ALayout.PageSetup().Layout());
     QPainter painter(&ADevice);
-    for (int i = 0; i < pages.size(); ++i) {
+    for (int i = from; i < to; ++i) {
         if (AContinue && !AContinue(i + 1))
             return false;
-        if (i > 0)
+        if (i > from)
             ADevice.newPage();
         PaintReportPage(painter, QRectF(0, 0, ADevice.width(), ADevice.height()),
                         ALayout.PageSetup(), pages[i], i + 1, int(pages.size()));
@@ -331,13 +335,15 @@ bool PrintReport(const TVqReportLayout& ALayout, QPagedPaintDevice& ADevice,
     return true;
 }
 
+void EnsureWritable(const QString& APath) {
+    QFile file(APath);
+    if (!file.open(QIODevice::WriteOnly))
+        throw EVqError(
+            QStringLiteral("The file %1 cannot be written: %2").arg(APath, file.errorString()));
+}
+
 void SaveReportToPdf(const TVqReport& AReport, const QString& APath) {
-    {
-        QFile file(APath);
-        if (!file.open(QIODevice::WriteOnly))
-            throw EVqError(
-                QStringLiteral("The file %1 cannot be written: %2").arg(APath, file.errorString()));
-    }
+    EnsureWritable(APath);
     TVqReportLayout layout(AReport);
     layout.LayOut();
     QPdfWriter writer(APath);

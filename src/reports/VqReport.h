@@ -106,10 +106,13 @@ void PaintReportPage(QPainter& APainter, const QRectF& ATarget, const TVqReportP
 QImage RenderReportPage(const TVqReportPageSetup& ASetup, const TVqReportPage& APage,
                         int APageNumber, int APageCount, int ADpi = 150);
 
-// Paints the laid-out pages on a printer or PDF writer (its page layout is set from the
-// report); AContinue is asked before each page. False when stopped.
+// Paints pages AFrom to ATo (from 1, clamped; ATo 0 for the last) on a printer or PDF writer
+// (its page layout is set from the report); AContinue is asked before each page. False when
+// stopped or when there was no page to print (no job is started then).
 bool PrintReport(const TVqReportLayout& ALayout, QPagedPaintDevice& ADevice,
-                 const std::function<bool(int APage)>& AContinue = {});
+                 const std::function<bool(int APage)>& AContinue = {}, int AFrom = 1, int ATo = 0);
 
+// Raises EVqError naming APath when it cannot be written.
+void EnsureWritable(const QString& APath);
 // Lays out and writes the report as a PDF file; raises EVqError when it cannot be written.
 void SaveReportToPdf(const TVqReport& AReport, const QString& APath);
