@@ -26,8 +26,16 @@ const QPaintDevice& measureDevice() {
     return device;
 }
 
+// A report's fonts draw one glyph per letter: an "ff" or "fi" drawn as one ligature ("officer")
+// would be missed by a search of the PDF and copied out of it as another character.
+QFont unshaped(const QFont& AFont) {
+    QFont font = AFont;
+    font.setStyleStrategy(QFont::PreferNoShaping);
+    return font;
+}
+
 qreal lineHeightMm(const QFont& AFont) {
-    return QFontMetricsF(AFont, &measureDevice()).lineSpacing() * MmPerInch / MeasureDpi;
+    return QFontMetricsF(unshaped(AFont), &measureDevice()).lineSpacing() * MmPerInch / MeasureDpi;
 }
 
 // AText broken into the lines that fit AWidthMm; a line break in the text always breaks.
@@ -35,7 +43,7 @@ QStringList wrap(const QString& AText, const QFont& AFont, qreal AWidthMm) {
     QStringList lines;
     const qreal width = AWidthMm / MmPerInch * MeasureDpi;
     for (const QString& paragraph : AText.split(QLatin1Char('\n'))) {
-        QTextLayout layout(paragraph, AFont, &measureDevice());
+        QTextLayout layout(paragraph, unshaped(AFont), &measureDevice());
         layout.beginLayout();
         bool any = false;
         for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
@@ -248,7 +256,7 @@ void PaintReportPage(QPainter& APainter, const QRectF& ATarget, const TVqReportP
     // Fonts are sized for the device's resolution; the target may show the page smaller or
     // larger than life.
     const auto deviceFont = [&](const QFont& AFont) {
-        QFont font = AFont;
+        QFont font = unshaped(AFont);
         font.setPointSizeF(AFont.pointSizeF() * MmPerInch * perMm / dpi);
         return font;
     };

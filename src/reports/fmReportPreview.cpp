@@ -22,9 +22,14 @@ void TfrmReportPreview::SetReport(const TVqReport& AReport) {
 
 bool TfrmReportPreview::PreviewReport(const TVqReport& AReport, QWidget* AParent) {
     TfrmReportPreview window(AParent);
+    // Modal from the start: the pages are made with the window on screen, so that Cancel can
+    // stop a long report.
+    window.setWindowModality(Qt::ApplicationModal);
     window.show();
     window.SetReport(AReport);
-    window.exec();
+    // Closed while the pages were being made.
+    if (window.isVisible())
+        window.exec();
     return window.fraReportPreviewer->WasPrinted();
 }
 

@@ -270,6 +270,7 @@ TEST(PawnAdmin, ANewSiteLoadsTheLibrariesOfItsPawnAdmin) {
     const QString installed = dir.filePath("usr/lib/pawn-transactions");
     ASSERT_TRUE(QDir().mkpath(installed));
     const char* const libraries[][2] = {{"PawnPrint.dll", "Initialize"},
+                                        {"OffPrintDetailed.dll", "Initialize"},
                                         {"MNILib.dll", "MasterNameIndex_Linked"},
                                         {"MBILib.dll", "MasterBusinessIndex_Linked"}};
     for (const auto& library : libraries) {

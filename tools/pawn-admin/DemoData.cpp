@@ -89,6 +89,30 @@ const Article Articles[] = {
      {"MOSSBERG", "REMINGTON", "BENELLI", "BROWNING"}},
 };
 
+// Offense reports: what was reported, and how the property was taken.
+const struct Offense {
+    const char* Kind;
+    const char* Entry;
+} Offenses[] = {
+    {"a residential burglary",
+     "The victim returned home to find the rear door forced and the bedrooms searched."},
+    {"a burglary of a vehicle",
+     "The vehicle had been parked in the driveway overnight; the passenger window was broken."},
+    {"a theft from a storage unit",
+     "The lock of the storage unit had been cut and replaced with another one."},
+    {"a burglary of a detached garage",
+     "The side door of the garage was pried open; tool marks were found on the frame."},
+    {"a theft from a construction site",
+     "The job-site trailer was entered over the weekend; the padlock hasp had been cut."}};
+// Entries of an investigator's follow-up log.
+const char* const FollowUps[] = {
+    "Checked the pawn records for the listed serial numbers; no match so far.",
+    "Spoke with the victim by phone; no further property has been found missing.",
+    "Canvassed the neighbors; one recalled a dark pickup truck in the area that night.",
+    "Reviewed the video of a nearby business; the footage was too dark to identify anyone.",
+    "Entered the serial numbers of the property into the state stolen-property file.",
+    "The victim brought receipts and photographs of two of the items."};
+
 constexpr int HitStatuses[] = {108001, 108002, 108003, 108004};
 constexpr int BulkLoadTickets = 20000;
 // Demo persons and shops were first entered over this many years, this one included.
@@ -262,7 +286,7 @@ private:
         return k.toString();
     }
 
-    // Offense reports with stolen property that hits can point to.
+    // Offense reports with stolen property that hits can point to, each with its narrative.
     void offenses() {
         TVqBulkInsert reports(FDb, "OFFENSE",
                               {"UNIQUEKEY", "REPORTNO", "AGENCY", "REPORTDATE", "REPORTTIME",
@@ -270,25 +294,71 @@ private:
         TVqBulkInsert property(
             FDb, "OFFPROP",
             {"UNIQUEKEY", "REPORTNO", "DESCRIPT", "SERNO", "OAN", "BRAND", "MODELNO", "VALUE"});
+        // The narratives and owner-applied numbers come from a stream of their own, so that
+        // the rows made after the reports stay what the seed gave them without them.
+        std::mt19937_64 accounts(FOptions.Seed + 1);
         const int count = std::max(10, FOptions.Tickets / 50);
         for (int i = 0; i < count; ++i) {
             const QString number = QStringLiteral("%1-%2")
                                        .arg(FToday.year() % 100)
                                        .arg(i + 1, 6, 10, QLatin1Char('0'));
             const QDateTime reported = day(pick(3 * 365));
-            reports.Add({key(), number, FOptions.AgencyAbbrev, reported, time(),
-                         reported.addDays(-1), time(),
-                         QStringLiteral("Burglary reported; property listed.")});
+            const QString reportKey = key();
+            const QString reportedAt = time();
+            const QString occurredAt = time();
+            QStringList taken;
             for (int k = 0; k < 1 + pick(3); ++k) {
                 const Article& a = Articles[pick(std::size(Articles))];
                 FStolen.append({key(), number, QLatin1String(a.Descriptions[pick(4)])});
-                property.Add({FStolen.last().Key, number, FStolen.last().Description, digits(10),
-                              QVariant(), QLatin1String(a.Brands[pick(4)]), digits(6),
-                              50.0 + pick(2000)});
+                const QString serial = digits(10);
+                const QString brand = QLatin1String(a.Brands[pick(4)]);
+                const QString model = digits(6);
+                const double value = 50.0 + pick(2000);
+                // Some owners engrave their driver's license number.
+                const QVariant oan = pick(accounts, 4) == 0
+                                         ? QVariant(QStringLiteral("DL") + digits(accounts, 8))
+                                         : QVariant();
+                property.Add({FStolen.last().Key, number, FStolen.last().Description, serial, oan,
+                              brand, model, value});
+                taken.append(QStringLiteral("- %1 %2, model %3, serial %4, valued at $%5")
+                                 .arg(brand, FStolen.last().Description, model, serial)
+                                 .arg(value, 0, 'f', 2));
             }
+            reports.Add({reportKey, number, FOptions.AgencyAbbrev, reported, reportedAt,
+                         reported.addDays(-1), occurredAt,
+                         narrative(accounts, number, reported.addDays(-1), occurredAt, taken)});
         }
         reports.Flush();
         property.Flush();
+    }
+
+    // The officer's account: what happened and what was taken. One report in five of those old
+    // enough has an investigator's follow-up log, long enough to go on over a second page.
+    QString narrative(std::mt19937_64& ARandom, const QString& ANumber, const QDateTime& AOccurred,
+                      const QString& AAt, const QStringList& ATaken) {
+        const Offense& offense = Offenses[pick(ARandom, std::size(Offenses))];
+        QString text =
+            QStringLiteral("The victim reported %3 that occurred on %1 at about %2. %4 The "
+                           "following property was taken:\n%5\nNo suspect is known at this time. "
+                           "The victim was given report number %6 and asked to call with any "
+                           "further losses.")
+                .arg(AOccurred.toString(QStringLiteral("MM/dd/yyyy")), AAt,
+                     QLatin1String(offense.Kind), QLatin1String(offense.Entry),
+                     ATaken.join(QLatin1Char('\n')), ANumber);
+        constexpr int FollowUpDays = 2;
+        constexpr int MostFollowUps = 64;
+        if (pick(ARandom, 5) == 0 &&
+            AOccurred.date().daysTo(FToday) > FollowUpDays * (MostFollowUps + 1)) {
+            text += QStringLiteral("\n\nFollow-up:");
+            for (int entry = 0, entries = MostFollowUps - pick(ARandom, 20); entry < entries;
+                 ++entry) {
+                const QDate on = AOccurred.date().addDays(FollowUpDays * (entry + 1));
+                text += QStringLiteral("\n%1: %2")
+                            .arg(on.toString(QStringLiteral("MM/dd/yyyy")),
+                                 QLatin1String(FollowUps[pick(ARandom, std::size(FollowUps))]));
+            }
+        }
+        return text;
     }
 
     void tickets() {
