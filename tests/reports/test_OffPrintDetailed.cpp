@@ -262,3 +262,15 @@ TEST(DemoOffenseReports, EveryHitsReportPrints) {
     EXPECT_EQ(prompts.Texts(), QStringList());
 }
 } // namespace
+
+namespace {
+TEST_F(OffPrintDetailed, Screenshot) {
+    const QString folder = qEnvironmentVariable("PAWN_SCREENSHOT_DIR");
+    if (folder.isEmpty())
+        GTEST_SKIP() << "PAWN_SCREENSHOT_DIR not set";
+    ASSERT_FALSE(SavedPages().isEmpty());
+    Poppler("pdftoppm", {"-png", "-r", "90", "-f", "1", "-l", "1", "-singlefile", PdfFile(),
+                         folder + "/offense-report"});
+    EXPECT_TRUE(QFile::exists(folder + "/offense-report.png"));
+}
+} // namespace

@@ -214,3 +214,17 @@ TEST_F(Previewer, WithoutAPrinterPrintSaysSo) {
     EXPECT_FALSE(Frame->WasPrinted());
 }
 } // namespace
+
+namespace {
+TEST_F(Previewer, Screenshot) {
+    const QString folder = qEnvironmentVariable("PAWN_SCREENSHOT_DIR");
+    if (folder.isEmpty())
+        GTEST_SKIP() << "PAWN_SCREENSHOT_DIR not set";
+    Frame->actRedact->trigger();
+    Drag({70, 70}, {500, 130});
+    Drag({280, 300}, {900, 420});
+    const QImage page = Frame->Redactor()->RedactedPage(0);
+    EXPECT_TRUE(
+        page.scaledToWidth(765, Qt::SmoothTransformation).save(folder + "/redacted-page.png"));
+}
+} // namespace
