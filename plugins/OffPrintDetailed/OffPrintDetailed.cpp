@@ -3,23 +3,19 @@
 // nothing but the report number, the user and the flags.
 #include "VqBusyCursor.h"
 #include "VqConfigInfo.h"
-#include "VqErrors.h"
 #include "VqPrompts.h"
 #include "VqReport.h"
-#include "VqReportLibrary.h"
+#include "VqReportLibraryEntries.h"
 #include "VqSQLDatabase.h"
 #include "fmReportPreview.h"
 #include "utOffenseReport.h"
 #include "utOffenseReportLayout.h"
 
 #include <QDateTime>
-#include <QPointer>
 #include <QPrintDialog>
 #include <QPrinter>
-#include <QWidget>
 #include <functional>
 #include <memory>
-#include <type_traits>
 
 namespace {
 // The site's offense and configuration databases as this library reaches them (each connection
@@ -50,105 +46,45 @@ private:
     TVqSQLDatabase dbCfg;
 };
 
-// What the library keeps between Initialize and Uninitialize.
-QPointer<QWidget> Owner;
+// What the library keeps between reports.
 std::unique_ptr<TOffenseReportData> Data;
 
 // Runs one report: reads it and hands it, laid out with who prints it and when, to AOutput.
-// Nothing leaves the library as an exception: the user is told here.
-void RunReport(const char* AReportNumber, const char* AUserName, bool AIsCopy,
+void RunReport(const QString& AReportNumber, const QString& AUserName, bool AIsCopy,
                const std::function<void(const TVqReport&)>& AOutput) {
-    try {
-        if (!Data)
-            Data = std::make_unique<TOffenseReportData>();
-        const std::optional<TOffenseReport> report = Data->Report(QString::fromUtf8(AReportNumber));
-        if (!report)
-            return;
-        AOutput(OffenseReportLayout(
-            *report, {QString::fromUtf8(AUserName), AIsCopy, QDateTime::currentDateTime()}));
-    } catch (const EVqError& e) {
-        Prompts().error(e.Message());
-    } catch (const std::exception& e) {
-        Prompts().error(QString::fromUtf8(e.what()));
-    }
-}
-
-void ShowPreview(const char* AReportNumber, const char* AUserName, bool AIsCopy) {
-    RunReport(AReportNumber, AUserName, AIsCopy,
-              [](const TVqReport& AReport) { TfrmReportPreview::PreviewReport(AReport, Owner); });
-}
-
-void Print(const char* AReportNumber, const char* AUserName, bool AIsCopy) {
-    RunReport(AReportNumber, AUserName, AIsCopy, [](const TVqReport& AReport) {
-        QPrinter printer(QPrinter::HighResolution);
-        printer.setPageLayout(AReport.PageSetup.Layout());
-        QPrintDialog dialog(&printer, Owner);
-        if (dialog.exec() != QDialog::Accepted)
-            return;
-        TVqReportLayout layout(AReport);
-        layout.LayOut();
-        PrintReport(layout, printer);
-    });
-}
-
-void SaveToPDF(const char* AFileName, const char* AReportNumber, const char* AUserName,
-               bool AIsCopy) {
-    RunReport(AReportNumber, AUserName, AIsCopy, [AFileName](const TVqReport& AReport) {
-        SaveReportToPdf(AReport, QString::fromUtf8(AFileName));
-    });
+    if (!Data)
+        Data = std::make_unique<TOffenseReportData>();
+    const std::optional<TOffenseReport> report = Data->Report(AReportNumber);
+    if (report)
+        AOutput(OffenseReportLayout(*report, {AUserName, AIsCopy, QDateTime::currentDateTime()}));
 }
 } // namespace
 
-#define OFFPRINT_EXPORT extern "C" Q_DECL_EXPORT
-
-OFFPRINT_EXPORT void Initialize(void* AOwnerWindow) {
-    Owner = static_cast<QWidget*>(AOwnerWindow);
+const TReportLibrary& ReportLibrary() {
+    static const TReportLibrary library{
+        [](const QString& ANumber, const QString& AUser, bool ACopy) {
+            RunReport(ANumber, AUser, ACopy, [](const TVqReport& AReport) {
+                TfrmReportPreview::PreviewReport(AReport, ReportOwner());
+            });
+        },
+        [](const QString& ANumber, const QString& AUser, bool ACopy) {
+            RunReport(ANumber, AUser, ACopy, [](const TVqReport& AReport) {
+                QPrinter printer(QPrinter::HighResolution);
+                printer.setPageLayout(AReport.PageSetup.Layout());
+                QPrintDialog dialog(&printer, ReportOwner());
+                if (dialog.exec() != QDialog::Accepted)
+                    return;
+                printer.setFullPage(true);
+                TVqReportLayout layout(AReport);
+                layout.LayOut();
+                PrintReport(layout, printer);
+            });
+        },
+        [](const QString& AFileName, const QString& ANumber, const QString& AUser, bool ACopy) {
+            RunReport(ANumber, AUser, ACopy, [&AFileName](const TVqReport& AReport) {
+                SaveReportToPdf(AReport, AFileName);
+            });
+        },
+        [] { Data.reset(); }};
+    return library;
 }
-
-OFFPRINT_EXPORT void Uninitialize() {
-    Data.reset();
-    Owner = nullptr;
-}
-
-// The report has no parameters, so the parameter object is not looked at.
-OFFPRINT_EXPORT void PreviewReport(const char* AReportNumber, const char* AUserName, bool AIsCopy,
-                                   void*) {
-    ShowPreview(AReportNumber, AUserName, AIsCopy);
-}
-
-// There is one previewer, so the choice of previewer changes nothing.
-OFFPRINT_EXPORT void PreviewReport2(const char* AReportNumber, const char* AUserName, bool AIsCopy,
-                                    void*, bool) {
-    ShowPreview(AReportNumber, AUserName, AIsCopy);
-}
-
-OFFPRINT_EXPORT void PrintReport(const char* AReportNumber, const char* AUserName, bool AIsCopy,
-                                 void*) {
-    Print(AReportNumber, AUserName, AIsCopy);
-}
-
-OFFPRINT_EXPORT void SaveReportToPDF(const char* AFileName, const char* AReportNumber,
-                                     const char* AUserName, bool AIsCopy, void*) {
-    SaveToPDF(AFileName, AReportNumber, AUserName, AIsCopy);
-}
-
-// The report has no previewer to place in a host window.
-OFFPRINT_EXPORT void* CreatePreviewer() {
-    return nullptr;
-}
-
-OFFPRINT_EXPORT void FreePreviewer() {}
-
-OFFPRINT_EXPORT void ResetPreview() {}
-
-// The exports keep the signatures the program calls them with.
-static_assert(std::is_same_v<decltype(&Initialize), TReportInitialize>);
-static_assert(std::is_same_v<decltype(&Uninitialize), TReportProcedure>);
-static_assert(std::is_same_v<decltype(&PreviewReport), TReportCall>);
-static_assert(std::is_same_v<decltype(&PreviewReport2), TReportPreview2>);
-// PrintReport shares its name with the report model's printing: only the export converts.
-[[maybe_unused]] constexpr TReportCall PrintReportEntry = &PrintReport;
-static_assert(std::is_same_v<decltype(&SaveReportToPDF), TReportSaveToPDF>);
-static_assert(std::is_same_v<decltype(&CreatePreviewer), TReportCreatePreviewer>);
-static_assert(std::is_same_v<decltype(&FreePreviewer), TReportProcedure>);
-static_assert(std::is_same_v<decltype(&ResetPreview), TReportProcedure>);
