@@ -26,27 +26,7 @@ const TColumn PropertyColumns[] = {
     {"Model #", 0.13, Qt::AlignLeft},     {"Value", 0.13, Qt::AlignRight}};
 
 QFont Font(qreal APoints, bool ABold = false) {
-    QFont font(QStringLiteral("DejaVu Sans"));
-    font.setStyleHint(QFont::SansSerif);
-    font.setPointSizeF(APoints);
-    font.setBold(ABold);
-    return font;
-}
-
-TVqReportElement Text(const QRectF& ARect, const QString& AText, const QFont& AFont,
-                      Qt::Alignment AAlignment = Qt::AlignLeft | Qt::AlignTop) {
-    return {TKind::Text, ARect, AText, AFont, AAlignment};
-}
-
-TVqReportElement Memo(const QRectF& ARect, const QString& AText, const QFont& AFont,
-                      Qt::Alignment AAlignment = Qt::AlignLeft) {
-    return {TKind::Memo, ARect, AText, AFont, AAlignment};
-}
-
-TVqReportElement Rule(qreal ATop, qreal AWidth, qreal ALineWidth = 0.3) {
-    TVqReportElement rule{TKind::Rule, QRectF(0, ATop, AWidth, 0)};
-    rule.LineWidthMm = ALineWidth;
-    return rule;
+    return ReportFont(QStringLiteral("DejaVu Sans"), APoints, ABold);
 }
 
 QString Money(double AValue) {
@@ -91,10 +71,10 @@ TVqReportBand TLayout::Title() const {
         left = LogoSize + SectionGap;
     }
     band.Elements.append(
-        Text(QRectF(left, 0, FWidth - left, 7), FReport.AgencyName, Font(14, true)));
-    band.Elements.append(
-        Text(QRectF(left, 7.5, FWidth - left, 6), QStringLiteral("Offense Report"), Font(12)));
-    band.Elements.append(Rule(LogoSize + 2, FWidth, 0.4));
+        ReportText(QRectF(left, 0, FWidth - left, 7), FReport.AgencyName, Font(14, true)));
+    band.Elements.append(ReportText(QRectF(left, 7.5, FWidth - left, 6),
+                                    QStringLiteral("Offense Report"), Font(12)));
+    band.Elements.append(ReportRule(LogoSize + 2, FWidth, 0.4));
     const QList<std::pair<QString, QString>> fields = {
         {QStringLiteral("Report #"), FReport.ReportNumber},
         {QStringLiteral("Report Date"), DateText(FReport.ReportDate)},
@@ -105,24 +85,24 @@ TVqReportBand TLayout::Title() const {
     const qreal top = LogoSize + 4;
     for (int f = 0; f < fields.size(); ++f) {
         band.Elements.append(
-            Text(QRectF(f * cell, top, cell - CellPadding, 3.5), fields[f].first, Font(7)));
-        band.Elements.append(Text(QRectF(f * cell, top + 3.5, cell - CellPadding, 5),
-                                  fields[f].second, Font(10, f == 0)));
+            ReportText(QRectF(f * cell, top, cell - CellPadding, 3.5), fields[f].first, Font(7)));
+        band.Elements.append(ReportText(QRectF(f * cell, top + 3.5, cell - CellPadding, 5),
+                                        fields[f].second, Font(10, f == 0)));
     }
     band.HeightMm = top + 9;
     return band;
 }
 
 qreal TLayout::Heading(TVqReportBand& ABand, const QString& ATitle, qreal ATop) const {
-    ABand.Elements.append(Text(QRectF(0, ATop, FWidth, 5), ATitle, Font(10, true)));
-    ABand.Elements.append(Rule(ATop + 5.5, FWidth));
+    ABand.Elements.append(ReportText(QRectF(0, ATop, FWidth, 5), ATitle, Font(10, true)));
+    ABand.Elements.append(ReportRule(ATop + 5.5, FWidth));
     return ATop + 7;
 }
 
 TVqReportBand TLayout::Narrative() const {
     TVqReportBand band;
     const qreal top = Heading(band, QStringLiteral("Narrative"), SectionGap);
-    band.Elements.append(Memo(QRectF(0, top, FWidth, 5), FReport.Narrative, Font(10)));
+    band.Elements.append(ReportMemo(QRectF(0, top, FWidth, 5), FReport.Narrative, Font(10)));
     band.HeightMm = top + 5;
     return band;
 }
@@ -141,8 +121,9 @@ void TLayout::Cells(TVqReportBand& ABand, const QStringList& ATexts, qreal ATop,
         const QRectF cell(ColumnLeft(c) + CellPadding, ATop,
                           column.Share * FWidth - 2 * CellPadding, 3.5);
         ABand.Elements.append(
-            AHeading ? Text(cell, ATexts.value(c), Font(8, true), column.Alignment | Qt::AlignTop)
-                     : Memo(cell, ATexts.value(c), Font(8), column.Alignment));
+            AHeading
+                ? ReportText(cell, ATexts.value(c), Font(8, true), column.Alignment | Qt::AlignTop)
+                : ReportMemo(cell, ATexts.value(c), Font(8), column.Alignment));
     }
 }
 
@@ -152,9 +133,9 @@ QList<TVqReportBand> TLayout::Property() const {
     TVqReportBand first;
     const qreal top = Heading(first, QStringLiteral("Property"), SectionGap);
     if (FReport.Property.isEmpty()) {
-        first.Elements.append(Text(QRectF(0, top, FWidth, 5),
-                                   QStringLiteral("No property is listed for this report."),
-                                   Font(10)));
+        first.Elements.append(ReportText(QRectF(0, top, FWidth, 5),
+                                         QStringLiteral("No property is listed for this report."),
+                                         Font(10)));
         first.HeightMm = top + 5;
         return {first};
     }
@@ -162,13 +143,13 @@ QList<TVqReportBand> TLayout::Property() const {
     for (const TColumn& column : PropertyColumns)
         headings.append(QLatin1String(column.Title));
     Cells(first, headings, top, true);
-    first.Elements.append(Rule(top + 4, FWidth, 0.2));
+    first.Elements.append(ReportRule(top + 4, FWidth, 0.2));
     QList<TVqReportBand> bands;
     for (const TOffenseProperty& item : FReport.Property) {
         TVqReportBand row = bands.isEmpty() ? first : TVqReportBand();
         const qreal rowTop = bands.isEmpty() ? top + 5 : CellPadding;
         if (!bands.isEmpty())
-            row.Elements.append(Rule(0, FWidth, 0.1));
+            row.Elements.append(ReportRule(0, FWidth, 0.1));
         Cells(row,
               {item.Description, item.SerialNumber, item.OAN, item.Brand, item.Model,
                item.Value ? Money(*item.Value) : QString()},
@@ -186,18 +167,18 @@ TVqReportBand TLayout::Total() const {
     for (const TOffenseProperty& item : FReport.Property)
         total += item.Value.value_or(0);
     const QFont font = Font(8, true);
-    return {{Rule(0.5, FWidth, 0.3),
-             Text(QRectF(CellPadding, 1.5, FWidth / 2, 4),
-                  QStringLiteral("Items: %1").arg(FReport.Property.size()), font),
-             Text(QRectF(FWidth / 2, 1.5, FWidth / 2 - CellPadding, 4),
-                  QStringLiteral("Total value: %1").arg(Money(total)), font,
-                  Qt::AlignRight | Qt::AlignTop)},
+    return {{ReportRule(0.5, FWidth, 0.3),
+             ReportText(QRectF(CellPadding, 1.5, FWidth / 2, 4),
+                        QStringLiteral("Items: %1").arg(FReport.Property.size()), font),
+             ReportText(QRectF(FWidth / 2, 1.5, FWidth / 2 - CellPadding, 4),
+                        QStringLiteral("Total value: %1").arg(Money(total)), font,
+                        Qt::AlignRight | Qt::AlignTop)},
             6};
 }
 
 TVqReportBand TLayout::CopyStamp() const {
-    return {{Text(QRectF(0, 0, FWidth, 8), QStringLiteral("COPY"), Font(16, true),
-                  Qt::AlignRight | Qt::AlignVCenter)},
+    return {{ReportText(QRectF(0, 0, FWidth, 8), QStringLiteral("COPY"), Font(16, true),
+                        Qt::AlignRight | Qt::AlignVCenter)},
             9};
 }
 
@@ -207,13 +188,14 @@ TVqReportBand TLayout::Footer(const TOffenseReportPrint& APrint) const {
         QStringLiteral("Printed by %1 on %2")
             .arg(APrint.UserName, DateText(APrint.PrintedAt) + u' ' +
                                       APrint.PrintedAt.toString(QStringLiteral("hh:mm")));
-    return {{Rule(1, FWidth),
-             Text(QRectF(0, 2, FWidth * 0.7, 4),
-                  QStringLiteral("Offense Report %1").arg(FReport.ReportNumber), font),
-             Text(QRectF(FWidth * 0.7, 2, FWidth * 0.3, 4),
-                  QStringLiteral("Page [Page] of [Pages]"), font, Qt::AlignRight | Qt::AlignTop),
-             Text(QRectF(0, 6, FWidth, 4), printed, font)},
-            10};
+    return {
+        {ReportRule(1, FWidth),
+         ReportText(QRectF(0, 2, FWidth * 0.7, 4),
+                    QStringLiteral("Offense Report %1").arg(FReport.ReportNumber), font),
+         ReportText(QRectF(FWidth * 0.7, 2, FWidth * 0.3, 4),
+                    QStringLiteral("Page [Page] of [Pages]"), font, Qt::AlignRight | Qt::AlignTop),
+         ReportText(QRectF(0, 6, FWidth, 4), printed, font)},
+        10};
 }
 } // namespace
 

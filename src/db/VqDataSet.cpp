@@ -169,7 +169,7 @@ void TVqDataSet::BindFields(const QList<TVqColumnDef>& AColumns) {
 const TVqRecord& TVqDataSet::CurrentRecord() const {
     if (FRecordOverride)
         return *FRecordOverride;
-    if (FState == TDataSetState::dsEdit || FState == TDataSetState::dsInsert)
+    if (Editing())
         return FBuffer;
     static const TVqRecord empty;
     if (FRecNo < 0 || FRecNo >= FView.size())
@@ -482,7 +482,7 @@ void TVqDataSet::SetState(TDataSetState AState) {
 }
 
 void TVqDataSet::CheckBrowseMode() {
-    if (FState == TDataSetState::dsEdit || FState == TDataSetState::dsInsert) {
+    if (Editing()) {
         if (FModified)
             Post();
         else
@@ -501,7 +501,7 @@ void TVqDataSet::CheckCanModify(bool ANeedsRow) const {
 
 void TVqDataSet::Edit() {
     CheckActive();
-    if (FState == TDataSetState::dsEdit || FState == TDataSetState::dsInsert)
+    if (Editing())
         return;
     CheckCanModify(true);
     // The lock comes first: the row is re-read only once it is ours.

@@ -267,7 +267,7 @@ void TVqCustomMSDataSet::ReleaseRecordLock() {
 bool TVqCustomMSDataSet::IsLocked() {
     if (!FRecordLocksMake || !Active() || IsEmpty())
         return false;
-    if (State() == TDataSetState::dsEdit || State() == TDataSetState::dsInsert)
+    if (Editing())
         return true;
     bool locked = false;
     try {

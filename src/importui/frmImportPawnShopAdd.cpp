@@ -7,7 +7,6 @@
 #include "utImportShops.h"
 #include "utMNILink.h"
 
-#include <QAction>
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -56,8 +55,7 @@ TfrmImportPawnShopAdd::TfrmImportPawnShopAdd(const QString& ANewMBINo, const QSt
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
 
     auto* layout = new QVBoxLayout(this);
-    auto* shopLabel = new QLabel(QStringLiteral("Pawn Shop"), this);
-    layout->addWidget(shopLabel);
+    layout->addWidget(new QLabel(QStringLiteral("Pawn Shop"), this));
     layout->addWidget(edBusinessName);
     layout->addWidget(new QLabel(QStringLiteral("Pawn Shop Software"), this));
     layout->addWidget(dblFormatType);

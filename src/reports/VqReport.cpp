@@ -92,6 +92,30 @@ qreal measureWhole(const TVqReportBand& ABand) {
 }
 } // namespace
 
+QFont ReportFont(const QString& AFamily, qreal APoints, bool ABold) {
+    QFont font(AFamily);
+    font.setStyleHint(QFont::SansSerif);
+    font.setPointSizeF(APoints);
+    font.setBold(ABold);
+    return font;
+}
+
+TVqReportElement ReportText(const QRectF& ARect, const QString& AText, const QFont& AFont,
+                            Qt::Alignment AAlignment) {
+    return {TVqReportElement::TKind::Text, ARect, AText, AFont, AAlignment};
+}
+
+TVqReportElement ReportMemo(const QRectF& ARect, const QString& AText, const QFont& AFont,
+                            Qt::Alignment AAlignment) {
+    return {TVqReportElement::TKind::Memo, ARect, AText, AFont, AAlignment};
+}
+
+TVqReportElement ReportRule(qreal ATop, qreal AWidth, qreal ALineWidthMm) {
+    TVqReportElement rule{TVqReportElement::TKind::Rule, QRectF(0, ATop, AWidth, 0)};
+    rule.LineWidthMm = ALineWidthMm;
+    return rule;
+}
+
 QSizeF TVqReportPageSetup::PaperMm() const {
     const QSizeF portrait = Paper == TVqPaperSize::A4 ? QSizeF(210, 297) : QSizeF(215.9, 279.4);
     return Orientation == QPageLayout::Portrait ? portrait : portrait.transposed();

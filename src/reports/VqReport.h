@@ -45,6 +45,16 @@ struct TVqReportElement {
     qreal LineWidthMm = 0.3;
 };
 
+// The elements most bands are made of. ReportFont is a family at a size, sans serif where the
+// family is missing.
+QFont ReportFont(const QString& AFamily, qreal APoints, bool ABold = false);
+TVqReportElement ReportText(const QRectF& ARect, const QString& AText, const QFont& AFont,
+                            Qt::Alignment AAlignment = Qt::AlignLeft | Qt::AlignTop);
+TVqReportElement ReportMemo(const QRectF& ARect, const QString& AText, const QFont& AFont,
+                            Qt::Alignment AAlignment = Qt::AlignLeft);
+// A horizontal line ATop below the band's top, AWidth long.
+TVqReportElement ReportRule(qreal ATop, qreal AWidth, qreal ALineWidthMm = 0.3);
+
 // A strip across the page, at least HeightMm high (more where a memo grows).
 struct TVqReportBand {
     QList<TVqReportElement> Elements;
