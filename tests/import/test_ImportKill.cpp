@@ -68,24 +68,31 @@ protected:
         return began;
     }
 
-    // Checks every record staged so far; returns how many are done.
+    // Checks every record staged so far; returns how many are done. One statement reads it
+    // all: the killed runner's server session may still be committing, and separate reads
+    // could see the staging row before the commit and the ticket after it.
     int CheckRecords() {
         QHash<QString, int> staged, items, people;
         QHash<QString, QStringList> tickets; // control -> last names of the linked people
-        QSqlQuery q = Site.Db().RunSql("SELECT ControlNum FROM PawnImportStaging");
-        while (q.next())
-            ++staged[q.value(0).toString().trimmed()];
-        q = Site.Db().RunSql(
-            "SELECT f.CONTROLNO, m.LNAME FROM PAWN_FRM f LEFT JOIN MNI m ON m.ORSKID = f.ORSKID");
-        while (q.next())
-            tickets[q.value(0).toString().trimmed()].append(q.value(1).toString().trimmed());
-        q = Site.Db().RunSql(
-            "SELECT f.CONTROLNO FROM PAWN_PRP p JOIN PAWN_FRM f ON f.PAWNTICKNO = p.PAWNTICKNO");
-        while (q.next())
-            ++items[q.value(0).toString().trimmed()];
-        q = Site.Db().RunSql("SELECT LNAME FROM MNI");
-        while (q.next())
-            ++people[q.value(0).toString().trimmed()];
+        QSqlQuery q =
+            Site.Db().RunSql("SELECT 'S', ControlNum, ControlNum FROM PawnImportStaging "
+                             "UNION ALL SELECT 'T', f.CONTROLNO, m.LNAME FROM PAWN_FRM f "
+                             "LEFT JOIN MNI m ON m.ORSKID = f.ORSKID "
+                             "UNION ALL SELECT 'I', f.CONTROLNO, f.CONTROLNO FROM PAWN_PRP p "
+                             "JOIN PAWN_FRM f ON f.PAWNTICKNO = p.PAWNTICKNO "
+                             "UNION ALL SELECT 'P', LNAME, LNAME FROM MNI");
+        while (q.next()) {
+            const QString kind = q.value(0).toString();
+            const QString key = q.value(1).toString().trimmed();
+            if (kind == "S")
+                ++staged[key];
+            else if (kind == "T")
+                tickets[key].append(q.value(2).toString().trimmed());
+            else if (kind == "I")
+                ++items[key];
+            else
+                ++people[key];
+        }
         q.finish();
         int done = 0;
         for (int no = 1; no <= Records; ++no) {
