@@ -64,7 +64,8 @@ bool UnlockRecord(TVqSQLDatabase&, const QString&, const QString& AUniqueKey) {
     return false;
 }
 
-void LockRecordsWhere(TVqSQLDatabase& ADatabase, const QString& ATableName, const QString& AWhere) {
+QStringList LockRecordsWhere(TVqSQLDatabase& ADatabase, const QString& ATableName,
+                             const QString& AWhere) {
     auto q = selectKeys(ADatabase, ATableName, AWhere, {});
     QStringList locked;
     try {
@@ -78,6 +79,7 @@ void LockRecordsWhere(TVqSQLDatabase& ADatabase, const QString& ATableName, cons
             UnlockRecord(ADatabase, ATableName, *it);
         throw;
     }
+    return locked;
 }
 
 void UnlockAllRecords() {

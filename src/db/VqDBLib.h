@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 
 class TVqSQLDatabase;
@@ -19,7 +20,8 @@ bool LockRecord(TVqSQLDatabase& ADatabase, const QString& ATableName, const QStr
 // Gives back the first registry lock with that key; false when there is none.
 bool UnlockRecord(TVqSQLDatabase& ADatabase, const QString& ATableName, const QString& AUniqueKey);
 // Locks every row that meets the condition, or none of them: when one cannot be locked, those
-// locked before it are given back and the error is raised again.
-void LockRecordsWhere(TVqSQLDatabase& ADatabase, const QString& ATableName, const QString& AWhere);
+// locked before it are given back and the error is raised again. Returns the keys locked.
+QStringList LockRecordsWhere(TVqSQLDatabase& ADatabase, const QString& ATableName,
+                             const QString& AWhere);
 // Gives back every registry lock (program exit).
 void UnlockAllRecords();

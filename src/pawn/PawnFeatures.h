@@ -13,9 +13,9 @@ enum class TPawnFeature {
 constexpr bool PawnFeatureBuilt(TPawnFeature AFeature) {
     switch (AFeature) {
     case TPawnFeature::HitReview:
-        return false;
+        return true;
     case TPawnFeature::Purge:
-        return false;
+        return true;
     case TPawnFeature::Import:
         return true;
     case TPawnFeature::Help:

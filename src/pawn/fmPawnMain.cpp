@@ -12,6 +12,8 @@
 #include "dmMastCfg.h"
 #include "dmPawn.h"
 #include "fmViewPawn.h"
+#include "fraPawnHits.h"
+#include "fraPawnPurge.h"
 #include "fraPawnSearch.h"
 #include "fraSavedSearches.h"
 
@@ -78,6 +80,7 @@ TfrmPawnMain::TfrmPawnMain(QWidget* AParent) : TKdvMainThemeForm(AParent) {
     pcPawn->addTab(tsPurge, QStringLiteral("Pawn Ticket Purge"));
     setCentralWidget(pcPawn);
     createPawnTab();
+    createHitAndPurgeTabs();
     createMenus();
     createStatusBar();
     connect(pcPawn, &QTabWidget::currentChanged, this, &TfrmPawnMain::pcPawnChange);
@@ -217,6 +220,16 @@ void TfrmPawnMain::createPawnTab() {
     layout->addWidget(ToolBar1);
 }
 
+void TfrmPawnMain::createHitAndPurgeTabs() {
+    if (!dtmPawn())
+        return;
+    fraPawnHits1 = new TfraPawnHits(actOpen, actExit, imgStatus(), tsHits);
+    fraPawnHits1->SetOnBringForward([this] { pcPawn->setCurrentWidget(tsHits); });
+    (new QVBoxLayout(tsHits))->addWidget(fraPawnHits1);
+    fraPawnPurge1 = new TfraPawnPurge(actOpen, tsPurge);
+    (new QVBoxLayout(tsPurge))->addWidget(fraPawnPurge1);
+}
+
 void TfrmPawnMain::createSortMenu() {
     pmSort = new QMenu(this);
     pmSort->setObjectName(QStringLiteral("pmSort"));
@@ -313,6 +326,8 @@ void TfrmPawnMain::createMenus() {
 
     mnuPawnHitOptions = menuBar()->addMenu(QStringLiteral("Pawn Hit Options"));
     mnuPawnHitOptions->setObjectName(QStringLiteral("mnuPawnHitOptions"));
+    if (fraPawnHits1)
+        fraPawnHits1->FillOptionsMenu(mnuPawnHitOptions);
 
     mnuImport = menuBar()->addMenu(QStringLiteral("Import"));
     mnuImport->setObjectName(QStringLiteral("mnuImport"));
@@ -403,6 +418,10 @@ bool TfrmPawnMain::FormShow() {
     FStatusPanels[2]->setText(agencyName);
     FStatusPanels[0]->setText(QStringLiteral("Username: [%1]").arg(FUserName));
     FStatusPanels[1]->setText(QStringLiteral("Access: [%1]").arg(FRunLevel));
+    if (fraPawnHits1) {
+        fraPawnHits1->SetUser(FUserName, FStatusPanels[0]->text(), FOffenseReportsLevel);
+        fraPawnPurge1->SetUser(FUserName);
+    }
     actNew->setEnabled(FRunLevel == AccessFull);
     actDelete->setEnabled(FRunLevel == AccessFull);
     PawnTickets().OpenLastEntry(FUserName);
@@ -436,8 +455,8 @@ void TfrmPawnMain::offerFeatures() {
     };
     pcPawn->setTabVisible(pcPawn->indexOf(tsHits), offered(TPawnFeature::HitReview));
     pcPawn->setTabVisible(pcPawn->indexOf(tsPurge), offered(TPawnFeature::Purge));
-    // The hit commands stay in the menu bar for everyone once they exist.
-    mnuPawnHitOptions->menuAction()->setVisible(PawnFeatureBuilt(TPawnFeature::HitReview));
+    // The hit commands are for those who may review hits, like the tab.
+    mnuPawnHitOptions->menuAction()->setVisible(offered(TPawnFeature::HitReview));
     const bool import = offered(TPawnFeature::Import);
     mnuImport->menuAction()->setVisible(import);
     mnuImport->setEnabled(import);
@@ -495,15 +514,18 @@ void TfrmPawnMain::updateCaption() {
 void TfrmPawnMain::pcPawnChange(int AIndex) {
     QWidget* page = pcPawn->widget(AIndex);
     if (page == tsHits) {
-        // Hits are read when the tab is first shown, not at start-up: many users never look.
-        if (TdtmPawn* pawn = dtmPawn(); pawn && !pawn->tblPawnHitRep.Active())
-            pawn->tblPawnHitRep.Open();
         ShowMenuItems(QStringLiteral("PAWNHIT"));
         FHitReportAgencyName = GetAgencyValue(QStringLiteral("NAME")).trimmed();
+        if (fraPawnHits1) {
+            fraPawnHits1->SetAgencyName(FHitReportAgencyName);
+            fraPawnHits1->FocusGrid();
+        }
     } else if (page == tsSearch) {
         ShowMenuItems(QStringLiteral("PAWN"));
     } else if (page == tsPurge) {
         ShowMenuItems(QStringLiteral("PURGE"));
+        if (fraPawnPurge1)
+            fraPawnPurge1->Refresh();
     }
     actOpenUpdate();
 }
@@ -547,14 +569,12 @@ void TfrmPawnMain::actOpenExecute() {
         return;
     }
     const QString shown = showTicket(number, false);
-    if (page == tsSearch) {
+    if (page == tsSearch)
         locateTicket(shown);
-        return;
-    }
-    list.Close();
-    list.Open();
-    if (!list.IsEmpty())
-        list.Locate(QStringLiteral("UNIQUEKEY"), {key});
+    else if (page == tsHits)
+        fraPawnHits1->ReturnTo(key.toString());
+    else
+        fraPawnPurge1->ReturnTo(key.toString());
 }
 
 QString TfrmPawnMain::showTicket(const QString& ANumber, bool ANew) {
@@ -682,6 +702,13 @@ void TfrmPawnMain::ShowMenuItems(const QString& sTabDisplayed) {
     actFind->setEnabled(pawn);
     if (pawn)
         refreshTicketList();
+    if (fraPawnHits1) {
+        const bool hits = sTabDisplayed == u"PAWNHIT";
+        fraPawnHits1->SetInFront(hits && PawnFeatureBuilt(TPawnFeature::HitReview) &&
+                                 UserMayUse(TPawnFeature::HitReview));
+        if (hits)
+            fraPawnHits1->Refresh();
+    }
     menuBar()->update();
 }
 

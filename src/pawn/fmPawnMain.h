@@ -18,6 +18,8 @@ class QTabWidget;
 class QTableView;
 class QToolBar;
 class QSplitter;
+class TfraPawnHits;
+class TfraPawnPurge;
 class TfraPawnSearch;
 class TfraSavedSearches;
 class TVqGridSorter;
@@ -70,6 +72,8 @@ public:
     void SetToolbarVisible(bool AValue);
 
     TfraPawnSearch* fraPawnSearch1 = nullptr;
+    TfraPawnHits* fraPawnHits1 = nullptr;
+    TfraPawnPurge* fraPawnPurge1 = nullptr;
     TfraSavedSearches* fraSavedSearches1 = nullptr;
     TVqGridSorter* GridSorter = nullptr;
 
@@ -107,6 +111,8 @@ private:
     void searchFocusChanged(QWidget* ANow);
     void createMenus();
     void createPawnTab();
+    // The hit review and the purge, each on its tab.
+    void createHitAndPurgeTabs();
     void createSortMenu();
     // Sorts the ticket list by a sort-menu key.
     void sortBy(const QString& AKey);

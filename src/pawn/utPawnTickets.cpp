@@ -152,14 +152,9 @@ bool TPawnTickets::DeletePawnTicket(const QString& ANumber) {
     };
     try {
         // A row held by another user, or a failed read: nothing is deleted.
-        for (const QString& table : tables) {
-            LockRecordsWhere(db, table, where);
-            QSqlQuery keys = db.RunSql(
-                QStringLiteral("SELECT UNIQUEKEY FROM %1 WHERE PAWNTICKNO = :n").arg(table),
-                {ANumber});
-            while (keys.next())
-                locked.append({table, keys.value(0).toString()});
-        }
+        for (const QString& table : tables)
+            for (const QString& key : LockRecordsWhere(db, table, where))
+                locked.append({table, key});
         // The ticket goes with its items and attachments or not at all: a failure or a kill
         // half way leaves everything as it was.
         TVqTransaction transaction(db);

@@ -131,14 +131,14 @@ inline constexpr TDialectCase DialectCases[] = {
      "MBI.ORSKBID = Business.MBINo"},
     {"QualifiedFunctionsAndGetDate",
      "INSERT INTO ErrorPwn ([Date], [time], [user], errortype, errormess, uniquekey) "
-     "values(CFG.dbo.JustTheDate(GetDate()), CFG.dbo.JustTheTime(GetDate()), :sUser, :sEType, "
-     ":sEMess,VQADMIN.dbo.fnvq_GetUniqueID(NEWID()))",
+     "values(CFG.dbo.JustTheDate(GetDate()), :sTime, :sUser, :sEType, :sEMess, "
+     "VQADMIN.dbo.fnvq_GetUniqueID(NEWID()))",
      "INSERT INTO ErrorPwn ([Date], [time], [user], errortype, errormess, uniquekey) "
-     "values(JustTheDate(datetime('now','localtime')), JustTheTime(datetime('now','localtime')), "
-     ":sUser, :sEType, :sEMess,fnvq_GetUniqueID(NEWID()))",
+     "values(JustTheDate(datetime('now','localtime')), :sTime, :sUser, :sEType, :sEMess, "
+     "fnvq_GetUniqueID(NEWID()))",
      "INSERT INTO ErrorPwn (\"date\", \"time\", \"user\", errortype, errormess, uniquekey) "
-     "values(JustTheDate(LOCALTIMESTAMP), JustTheTime(LOCALTIMESTAMP), :sUser, :sEType, "
-     ":sEMess,fnvq_GetUniqueID(NEWID()))"},
+     "values(JustTheDate(LOCALTIMESTAMP), :sTime, :sUser, :sEType, :sEMess, "
+     "fnvq_GetUniqueID(NEWID()))"},
     // table hints
     {"HintsAfterAliasesBothForms",
      "SELECT F.LName FROM PAWN_FRM F (NOLOCK) JOIN PAWN_PRP P WITH (UPDLOCK, ROWLOCK) ON "

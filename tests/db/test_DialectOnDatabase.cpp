@@ -29,7 +29,7 @@ const char* const FixtureSql[] = {
     "CREATE TABLE CfgAgncy (UniqueKey VARCHAR(22), [Primary] INTEGER)",
     "CREATE TABLE IMPCFGBUSINESS (StoreId VARCHAR(20), MBINo VARCHAR(20))",
     "CREATE TABLE MBI (ORSKBID VARCHAR(20), Business VARCHAR(60))",
-    "CREATE TABLE ErrorPwn ([Date] TIMESTAMP, [time] TIMESTAMP, [user] VARCHAR(30), "
+    "CREATE TABLE ErrorPwn ([Date] TIMESTAMP, [time] VARCHAR(5), [user] VARCHAR(30), "
     "errortype VARCHAR(30), errormess TEXT, uniquekey VARCHAR(22))",
     "INSERT INTO PAWN_FRM VALUES ('F1', '1', 'ABCDEF', 'JOHN', '2024-05-06 10:11:12')",
     "INSERT INTO PAWN_PRP VALUES ('P1', '1', 'RING GOLD')",
