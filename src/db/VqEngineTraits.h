@@ -5,6 +5,7 @@
 #include <memory>
 
 class QSqlDatabase;
+class TVqBlobStream;
 class TVqBulkWriter;
 class TVqRecordLockStore;
 class TVqRowQuery;
@@ -14,10 +15,11 @@ struct TVqConnectionParams;
 // The engines a site can be kept on, as the Provider of a connection string names them.
 enum class TVqEngine { SQLite, PostgreSQL };
 
-// How an engine declares a column that the database numbers (TVqEngineTraits::SequenceColumn).
-struct TVqSequenceColumn {
+// How an engine declares a column that needs more than a type (TVqEngineTraits::SequenceColumn,
+// LargeObjectColumn).
+struct TVqEngineColumn {
     QString Type;           // the column's type where the column is created or added
-    QStringList Statements; // what numbers new rows, run once the column is there
+    QStringList Statements; // what the column needs besides, run once it is there
 };
 
 // Everything in which the engines differ, in one place: the data layer asks the engine of a
@@ -87,6 +89,12 @@ public:
     // the indexes alone only for pages it knows to be visible to everyone, and plans them from
     // statistics; a fresh load has neither yet. SQLite needs nothing.
     virtual QStringList StatementsAfterBulkLoad() const = 0;
+    // How the bytes of a large-object column (LargeObjectColumn) of ATable are streamed, its
+    // byte count kept in ASizeColumn.
+    virtual std::unique_ptr<TVqBlobStream> MakeBlobStream(TVqSQLDatabase& ADatabase,
+                                                          const QString& ATable,
+                                                          const QString& AColumn,
+                                                          const QString& ASizeColumn) const = 0;
     // The record locks of a site. PostgreSQL has session-level advisory locks that end with
     // the session; SQLite has none, so a row in a small lock file beside the site's file is
     // the lock (see VqRecordLock.h).
@@ -131,8 +139,16 @@ public:
     // than the highest number in the table, safely, as SQLite's single writer holds the
     // database's write lock through the whole insert. (Numbers of deleted rows above the
     // highest one left come again there; the order of the rows present is what counts.)
-    virtual TVqSequenceColumn SequenceColumn(const QString& ATable,
-                                             const QString& AColumn) const = 0;
+    virtual TVqEngineColumn SequenceColumn(const QString& ATable, const QString& AColumn) const = 0;
+    // A column of bytes streamed in chunks (TVqBlobStream). SQLite writes into a blob in place;
+    // PostgreSQL cannot write into a bytea, so there the column keeps the id of a large object,
+    // and a trigger unlinks the object when its row goes or takes another.
+    virtual TVqEngineColumn LargeObjectColumn(const QString& ATable,
+                                              const QString& AColumn) const = 0;
+    // Turns the byte column AColumn of an existing table into a large-object column with the
+    // size column ASizeColumn (BIGINT, added after it) filled from the bytes (a schema step).
+    virtual QStringList ToLargeObjectStatements(const QString& ATable, const QString& AColumn,
+                                                const QString& ASizeColumn) const = 0;
     // The current local date and time less ADays days: each engine writes date arithmetic its
     // own way.
     virtual QString DaysAgo(const QString& ADays) const = 0;

@@ -266,5 +266,20 @@ QStringList PostgresFunctionDDL() {
                        "LANGUAGE sql IMMUTABLE STRICT PARALLEL SAFE AS "
                        "$$ SELECT timestamp '%1' + date_trunc('second', value)::time $$")
             .arg(QLatin1String(TimeOnlyDay)),
+        // The trigger of a large-object column (named by the trigger's argument): the object of
+        // a row that goes, or that takes another object, goes too, so none is left that nothing
+        // points at. An object already gone is passed over.
+        QStringLiteral("CREATE OR REPLACE FUNCTION vq_unlink_large_object() RETURNS trigger\n"
+                       "LANGUAGE plpgsql AS $$\n"
+                       "DECLARE\n"
+                       "  gone oid := (to_jsonb(OLD) ->> TG_ARGV[0])::oid;\n"
+                       "BEGIN\n"
+                       "  IF gone IS NOT NULL AND (TG_OP = 'DELETE' OR gone IS DISTINCT FROM "
+                       "(to_jsonb(NEW) ->> TG_ARGV[0])::oid) AND EXISTS (SELECT 1 FROM "
+                       "pg_largeobject_metadata WHERE oid = gone) THEN\n"
+                       "    PERFORM lo_unlink(gone);\n"
+                       "  END IF;\n"
+                       "  RETURN NULL;\n"
+                       "END $$"),
     };
 }

@@ -1,6 +1,8 @@
 #include "QtPrinters.h"
 #include "TestSite.h"
+#include "VqBlobStream.h"
 #include "VqDBLib.h"
+#include "VqEngineTraits.h"
 #include "VqErrors.h"
 #include "VqSchema.h"
 #include "VqSchemaManager.h"
@@ -206,6 +208,16 @@ const struct {
     int Version;
     std::function<void(TTestSite&)> Undo;
 } UndoneSteps[] = {
+    {9,
+     [](TTestSite& ASite) {
+         // Attachment bytes kept in the row, with no count beside them.
+         if (ASite.Engine() == TVqEngine::PostgreSQL) {
+             ASite.Exec("DROP TRIGGER tr_pawnattachments_attachment ON pawnattachments");
+             ASite.Exec("ALTER TABLE PawnAttachments DROP COLUMN Attachment");
+             ASite.Db().ExecNative("ALTER TABLE pawnattachments ADD COLUMN attachment BYTEA");
+         }
+         ASite.Exec("ALTER TABLE PawnAttachments DROP COLUMN AttachmentSize");
+     }},
     {8,
      [](TTestSite& ASite) {
          // No indexes for an import's look-ups.
@@ -325,6 +337,10 @@ TEST(Schema, UpgradeFromEachEarlierVersion) {
                              {v[0], QDateTime(QDate(2026, 3, 1), QTime::fromString(v[1]))});
         }
         ASSERT_TRUE(SiteShape(old) != wanted) << version;
+        // An attachment kept the old way.
+        old.Db().ExecSQL("INSERT INTO PawnAttachments (UniqueKey, PawnTickNo, FileName, "
+                         "Attachment) VALUES ('OLDATT', 'T1', 'old.txt', :b)",
+                         {QByteArray("old bytes")});
         // A site that has one of the import packages and code categories keeps them.
         old.Db().ExecSQL("INSERT INTO ImpCfgFormat (UniqueKey, ExportingDescription, "
                          "Application, FileFormat) VALUES ('OLDFORMAT', 'Leads Online', 'Pawn', "
@@ -334,8 +350,23 @@ TEST(Schema, UpgradeFromEachEarlierVersion) {
         EXPECT_EQ(UpgradeSiteSchema(old.Db()), TVqSchema::Version() - version) << version;
         EXPECT_EQ(SiteSchemaVersion(old.Db()), TVqSchema::Version());
         const QMap<QString, QStringList> upgraded = SiteShape(old);
+        // It is streamed now, and goes with its row.
+        const auto bytes =
+            EngineTraits(old.Engine())
+                .MakeBlobStream(old.Db(), "PawnAttachments", "Attachment", "AttachmentSize");
+        EXPECT_EQ(bytes->Size("OLDATT").value_or(-1), 9) << version;
+        QByteArray read;
+        EXPECT_TRUE(bytes->Read("OLDATT", 4, [&](const QByteArray& AChunk) { read += AChunk; }));
+        EXPECT_EQ(read, "old bytes") << version;
+        old.Db().ExecSQL("DELETE FROM PawnAttachments");
+        if (old.Engine() == TVqEngine::PostgreSQL) {
+            EXPECT_EQ(QueryScalar(old.Db(), "SELECT COUNT(*) FROM pg_largeobject_metadata").toInt(),
+                      0)
+                << version;
+        }
         for (auto table = wanted.cbegin(); table != wanted.cend(); ++table)
-            EXPECT_EQ(upgraded.value(table.key()), table.value())
+            EXPECT_EQ(upgraded.value(table.key()).join('\n').toStdString(),
+                      table.value().join('\n').toStdString())
                 << table.key().toStdString() << " from version " << version;
         QSqlQuery counters = old.Db().RunSql("SELECT TYPE, AGENCY, NextNumber FROM CfgNextNumber "
                                              "ORDER BY AGENCY, TYPE");

@@ -49,6 +49,8 @@ QString columnType(const QString& ATable, const TVqColumnDecl& AColumn, TVqEngin
         return QStringLiteral("TIMESTAMP");
     case TVqColumnType::Blob:
         return traits.BlobType();
+    case TVqColumnType::LargeObject:
+        return traits.LargeObjectColumn(ATable, AColumn.Name).Type;
     case TVqColumnType::Sequence:
         return traits.SequenceColumn(ATable, AColumn.Name).Type;
     }
@@ -65,12 +67,17 @@ QString columnDefinition(const QString& ATable, const TVqColumnDecl& AColumn, TV
     return definition;
 }
 
-// What numbers a sequence column once it is there; nothing for other columns.
+// What a sequence or large-object column needs once it is there; nothing for other columns.
 QStringList columnStatements(const QString& ATable, const TVqColumnDecl& AColumn,
                              TVqEngine AEngine) {
-    if (AColumn.Type != TVqColumnType::Sequence)
+    switch (AColumn.Type) {
+    case TVqColumnType::Sequence:
+        return EngineTraits(AEngine).SequenceColumn(ATable, AColumn.Name).Statements;
+    case TVqColumnType::LargeObject:
+        return EngineTraits(AEngine).LargeObjectColumn(ATable, AColumn.Name).Statements;
+    default:
         return {};
-    return EngineTraits(AEngine).SequenceColumn(ATable, AColumn.Name).Statements;
+    }
 }
 
 QString indexName(const TVqTableDecl& ATable, const TVqIndexDecl& AIndex) {
@@ -176,6 +183,10 @@ TVqColumnDecl DateTime(const QString& AName) {
 TVqColumnDecl Blob(const QString& AName) {
     return column(AName, TVqColumnType::Blob);
 }
+TVqColumnDecl LargeObject(const QString& AName) {
+    return column(AName, TVqColumnType::LargeObject);
+}
+
 TVqColumnDecl Sequence(const QString& AName) {
     return column(AName, TVqColumnType::Sequence);
 }
@@ -220,7 +231,7 @@ const TVqSchema& TVqSchema::Current() {
 }
 
 int TVqSchema::Version() {
-    return 8;
+    return 9;
 }
 
 const TVqTableDecl* TVqSchema::FindTable(const QString& AName) const {

@@ -11,17 +11,18 @@
 // each engine are derived.
 
 enum class TVqColumnType {
-    Key,      // a UniqueKey (22 characters) or other text compared with letter case
-    Text,     // VARCHAR(Size), compared without letter case
-    Memo,     // long text, compared without letter case
-    Integer,  // whole number
-    BigInt,   // 64-bit whole number
-    YesNo,    // 0 or 1
-    Float,    // double precision
-    DateTime, // date and time; date-only values at midnight
-    Blob,     // bytes
-    Sequence, // whole number the database gives each new row inserted without one, rising
-              // in insert order (TVqEngineTraits::SequenceColumn)
+    Key,         // a UniqueKey (22 characters) or other text compared with letter case
+    Text,        // VARCHAR(Size), compared without letter case
+    Memo,        // long text, compared without letter case
+    Integer,     // whole number
+    BigInt,      // 64-bit whole number
+    YesNo,       // 0 or 1
+    Float,       // double precision
+    DateTime,    // date and time; date-only values at midnight
+    Blob,        // bytes
+    LargeObject, // bytes streamed in chunks, of any size (TVqEngineTraits::LargeObjectColumn)
+    Sequence,    // whole number the database gives each new row inserted without one, rising
+                 // in insert order (TVqEngineTraits::SequenceColumn)
 };
 
 struct TVqColumnDecl {
@@ -73,6 +74,7 @@ TVqColumnDecl YesNo(const QString& AName, bool ADefault = false);
 TVqColumnDecl Float(const QString& AName);
 TVqColumnDecl DateTime(const QString& AName);
 TVqColumnDecl Blob(const QString& AName);
+TVqColumnDecl LargeObject(const QString& AName);
 // Declare a unique index on it too: that keeps the numbers apart, and SQLite finds the highest
 // one through it.
 TVqColumnDecl Sequence(const QString& AName);

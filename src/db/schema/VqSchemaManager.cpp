@@ -144,6 +144,19 @@ const QList<TVqMigration>& SchemaMigrations() {
              addIndexes(ADatabase, QStringLiteral("MNI"),
                         {{QStringLiteral("LNAME"), QStringLiteral("FNAME")}});
          }},
+        {9,
+         QStringLiteral("Attachments are streamed in chunks: on PostgreSQL their bytes become "
+                        "large objects, unlinked with their rows; their byte count is kept beside "
+                        "them"),
+         [](TVqSQLDatabase& ADatabase) {
+             const TVqEngineTraits& traits = EngineTraits(ADatabase.Engine());
+             for (const QString& statement :
+                  traits.EngineStatements() +
+                      traits.ToLargeObjectStatements(QStringLiteral("PawnAttachments"),
+                                                     QStringLiteral("Attachment"),
+                                                     QStringLiteral("AttachmentSize")))
+                 ADatabase.ExecNative(statement);
+         }},
     };
     return steps;
 }

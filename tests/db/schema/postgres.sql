@@ -48,6 +48,17 @@ CREATE OR REPLACE FUNCTION justthedate(value timestamp) RETURNS timestamp LANGUA
 
 CREATE OR REPLACE FUNCTION justthetime(value timestamp) RETURNS timestamp LANGUAGE sql IMMUTABLE STRICT PARALLEL SAFE AS $$ SELECT timestamp '1899-12-30' + date_trunc('second', value)::time $$;
 
+CREATE OR REPLACE FUNCTION vq_unlink_large_object() RETURNS trigger
+LANGUAGE plpgsql AS $$
+DECLARE
+  gone oid := (to_jsonb(OLD) ->> TG_ARGV[0])::oid;
+BEGIN
+  IF gone IS NOT NULL AND (TG_OP = 'DELETE' OR gone IS DISTINCT FROM (to_jsonb(NEW) ->> TG_ARGV[0])::oid) AND EXISTS (SELECT 1 FROM pg_largeobject_metadata WHERE oid = gone) THEN
+    PERFORM lo_unlink(gone);
+  END IF;
+  RETURN NULL;
+END $$;
+
 CREATE TABLE ConnectLib (
   "programid" VARCHAR(30) COLLATE vq_nocase NOT NULL,
   "connstring" VARCHAR(500) COLLATE vq_nocase,
@@ -914,9 +925,12 @@ CREATE TABLE PawnAttachments (
   "dateadded" TIMESTAMP,
   "comments" TEXT COLLATE vq_nocase,
   "addedbyfkey" VARCHAR(22),
-  "attachment" BYTEA,
+  "attachment" OID,
+  "attachmentsize" BIGINT,
   PRIMARY KEY ("uniquekey")
 );
+
+CREATE TRIGGER tr_pawnattachments_attachment AFTER UPDATE OR DELETE ON pawnattachments FOR EACH ROW EXECUTE FUNCTION vq_unlink_large_object('attachment');
 
 CREATE INDEX ix_pawnattachments_pawntickno ON PawnAttachments ("pawntickno");
 

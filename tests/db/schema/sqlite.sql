@@ -825,6 +825,7 @@ CREATE TABLE PawnAttachments (
   "Comments" TEXT COLLATE NOCASE,
   "AddedByFKey" VARCHAR(22),
   "Attachment" BLOB,
+  "AttachmentSize" BIGINT,
   PRIMARY KEY ("UniqueKey")
 );
 
