@@ -4,6 +4,7 @@
 #include "VqCrashReporter.h"
 #include "VqSignInWindows.h"
 #include "dmAccess.h"
+#include "dmAttachments.h"
 #include "dmMNI.h"
 #include "dmMastCfg.h"
 #include "dmPawn.h"
@@ -27,6 +28,8 @@ TPawnProgram::~TPawnProgram() {
 
 void TPawnProgram::Start() {
     RegisterPawnWindows();
+    // Copies that runs which have ended left for viewers are of no use to anyone now.
+    TdtmAttachments::ClearStaleTempFolders();
     FSplash = std::make_unique<TfrmSplash>();
     FSplash->PrimaryProgressBar()->setVisible(true);
     FSplash->PrimaryCaptionLabel()->setVisible(true);
