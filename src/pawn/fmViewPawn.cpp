@@ -15,6 +15,7 @@
 #include "dmPawn.h"
 #include "fmPawnMain.h"
 #include "fmPawnProp.h"
+#include "fraAttachments.h"
 #include "utMNILink.h"
 #include "utUserAccess.h"
 
@@ -68,8 +69,12 @@ TfrmViewPawn::TfrmViewPawn(QWidget* AParent) : TKdvThemeForm(AParent) {
     tsAttachments->setObjectName(QStringLiteral("tsAttachments"));
     pcPawn->addTab(tsTicket, QStringLiteral("Ticket"));
     pcPawn->addTab(tsAttachments, QStringLiteral("Attachments"));
-    fraAttachments = new QWidget(tsAttachments);
-    fraAttachments->setObjectName(QStringLiteral("fraAttachments"));
+    fraAttachments = new TfraAttachments(tsAttachments);
+    fraAttachments->SetConnection(&dtmPawn()->dbPawn);
+    fraAttachments->SetTableName(QStringLiteral("PawnAttachments"));
+    fraAttachments->SetAttachedToFKeyFields(QStringLiteral("PawnTickNo"));
+    // Alt+E belongs to the Edit menu; the button keeps its caption but does not bind the key.
+    fraAttachments->btnEditComments->setShortcut(QKeySequence());
     (new QVBoxLayout(tsAttachments))->addWidget(fraAttachments);
 
     createButtons(tsTicket);
@@ -320,6 +325,9 @@ void TfrmViewPawn::FormShow() {
     miAttachments->setEnabled(anyAttachments);
     FAttachmentsEditing = attachments == AccessFull && full;
     FAttachmentsDelete = AccessLevelToOrdinal(level("ATTACHMENTS_DEL"));
+    fraAttachments->SetUserFKey(dtmAccess()->GetLoginPERNO(xsUser));
+    fraAttachments->SetEditingEnabled(FAttachmentsEditing);
+    fraAttachments->SetAccessDelete(TVqAccessDelete(FAttachmentsDelete));
     if (frmPawnMain())
         setWindowState(frmPawnMain()->windowState());
 }
@@ -327,6 +335,7 @@ void TfrmViewPawn::FormShow() {
 void TfrmViewPawn::openTicket() {
     TdtmPawn::ReopenWithParameter(Ticket(), QStringLiteral("ptnum"), sPawnTickNo);
     TdtmPawn::ReopenWithParameter(Items(), QStringLiteral("PAWNTICKNO"), sPawnTickNo);
+    fraAttachments->SetAttachedToFKey(sPawnTickNo);
     loadTicket();
 }
 

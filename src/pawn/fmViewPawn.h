@@ -17,6 +17,7 @@ class QTabWidget;
 class QTableView;
 class TVqDateEdit;
 class TVqMSQuery;
+class TfraAttachments;
 
 // One pawn ticket: its header, shop and customer, its property items with their hit status, and
 // its attachments. Users with full access edit the header, unlink shop and customer, work on the
@@ -94,7 +95,7 @@ private:
     QTabWidget* pcPawn;
     QWidget* tsTicket;
     QWidget* tsAttachments;
-    QWidget* fraAttachments;
+    TfraAttachments* fraAttachments;
     QGroupBox* pnlHeader;
     QLineEdit* edtPawnTickNo;
     QLineEdit* edtControlNo;

@@ -7,6 +7,7 @@
 #include "VqRecordLock.h"
 #include "fmPawnMain.h"
 #include "fmViewPawn.h"
+#include "fraAttachments.h"
 #include "fraPawnSearch.h"
 
 #include <QAction>
@@ -286,6 +287,31 @@ TEST_F(TicketWindow, CreatePawnTicketTwiceAndTheMainWindowFindsTheLast) {
     EXPECT_EQ(Prompts.Texts(), QStringList{"Use MBI from last entry?"});
     EXPECT_EQ(QueryScalar(Site.Db(), "SELECT COUNT(*) FROM PAWN_FRM").toInt(), before + 2);
     EXPECT_EQ(Pawn->tblPawn.FieldByName("PAWNTICKNO")->AsString(), created[1]);
+}
+
+TEST_F(TicketWindow, AttachmentsBelongToTheTicketShownAndToTheUser) {
+    SignIn();
+    auto window = Open(Number);
+    window->findChild<QAction*>("miAttachments")->trigger();
+    auto* frame = Find<TfraAttachments>(window.get(), "fraAttachments");
+    EXPECT_TRUE(frame->EditingEnabled());
+    EXPECT_EQ(frame->AccessDelete(), TVqAccessDelete::Full);
+    Prompts.Answer(QString("https://example.com/a.html"));
+    frame->AddURL();
+    // A ticket created here takes the attachments added next.
+    Prompts.Answer(TVqAnswer::No);
+    window->btnAddAnotherClick();
+    EXPECT_EQ(frame->dtmAttachments().RecordCount(), 0);
+    Prompts.Answer(QString("https://example.com/b.html"));
+    frame->AddURL();
+    const QString perNo = Access->GetLoginPERNO(Main->UserName());
+    ASSERT_FALSE(perNo.isEmpty());
+    QStringList stored;
+    QSqlQuery q =
+        Site.Db().RunSql("SELECT PAWNTICKNO, AddedByFKey FROM PawnAttachments ORDER BY FileName");
+    while (q.next())
+        stored.append(q.value(0).toString().trimmed() + " " + q.value(1).toString().trimmed());
+    EXPECT_EQ(stored, (QStringList{Number + " " + perNo, window->PawnTickNo() + " " + perNo}));
 }
 
 TEST_F(TicketWindow, ClearedShopMakesTheNextNewTicketSkipTheQuestion) {
