@@ -5,6 +5,7 @@
 #include "VqSQLDatabase.h"
 #include "VqSqlText.h"
 
+#include <QScopeGuard>
 #include <QSqlDriver>
 #include <libpq-fe.h>
 #include <libpq/libpq-fs.h>
@@ -45,6 +46,9 @@ void checkNames(const QString& ATable, const QString& AColumn, const QString& AS
 }
 
 // --- SQLite
+
+// The page cache of a large write, in KiB.
+constexpr int WriteCacheKiB = 4096;
 
 sqlite3* sqliteHandle(TVqSQLDatabase& ADatabase) {
     const QVariant handle = ADatabase.Handle().driver()->handle();
@@ -148,6 +152,19 @@ bool TVqSqliteBlobStream::Write(const QString& AKey, qint64 ASize, qint64 AChunk
     TInTransaction transaction(FDatabase);
     // The blob handle belongs to the session that made the value.
     const TVqSessionHold hold(FDatabase);
+    // The pages of a large value would fill the session's big page cache before they went
+    // to the log; a small one for the write keeps memory flat.
+    const QVariant cacheSize =
+        FDatabase.RunPrepared(QStringLiteral("PRAGMA cache_size")).Rows[0][0];
+    FDatabase.ExecNative(QStringLiteral("PRAGMA cache_size=-%1").arg(WriteCacheKiB));
+    const auto restore = qScopeGuard([&] {
+        // Only speed is lost if the session keeps the small cache.
+        try {
+            FDatabase.ExecNative(
+                QStringLiteral("PRAGMA cache_size=%1").arg(cacheSize.toLongLong()));
+        } catch (const EDatabaseError&) {
+        }
+    });
     const TVqRows made = FDatabase.RunPrepared(
         QStringLiteral("UPDATE %1 SET %2 = zeroblob(:n), %3 = :n WHERE UniqueKey = :k")
             .arg(FTable, FColumn, FSizeColumn),

@@ -115,12 +115,8 @@ public:
         return {QStringLiteral("BLOB"), {}};
     }
 
-    QStringList ToLargeObjectStatements(const QString& ATable, const QString& AColumn,
-                                        const QString& ASizeColumn) const override {
-        return {QStringLiteral("ALTER TABLE %1 ADD COLUMN \"%2\" BIGINT").arg(ATable, ASizeColumn),
-                QStringLiteral("UPDATE %1 SET \"%2\" = LENGTH(\"%3\")")
-                    .arg(ATable, ASizeColumn, AColumn)};
-    }
+    // A blob is a blob: only its place in the row changes.
+    QString LargeObjectFromBytes(const QString& ABytes) const override { return ABytes; }
 
     QString DaysAgo(const QString& ADays) const override {
         return QStringLiteral("datetime('now', 'localtime', '-%1 days')").arg(ADays);
@@ -248,21 +244,8 @@ public:
                      .arg(ATable.toLower(), AColumn.toLower())}};
     }
 
-    QStringList ToLargeObjectStatements(const QString& ATable, const QString& AColumn,
-                                        const QString& ASizeColumn) const override {
-        const QString table = ATable.toLower();
-        const QString column = AColumn.toLower();
-        const QString bytes = column + QStringLiteral("_bytes");
-        return QStringList{QStringLiteral("ALTER TABLE %1 RENAME COLUMN %2 TO %3")
-                               .arg(table, column, bytes),
-                           QStringLiteral("ALTER TABLE %1 ADD COLUMN %2 OID").arg(table, column),
-                           QStringLiteral("ALTER TABLE %1 ADD COLUMN %2 BIGINT")
-                               .arg(table, ASizeColumn.toLower()),
-                           QStringLiteral("UPDATE %1 SET %2 = lo_from_bytea(0, %3), %4 = "
-                                          "length(%3) WHERE %3 IS NOT NULL")
-                               .arg(table, column, bytes, ASizeColumn.toLower()),
-                           QStringLiteral("ALTER TABLE %1 DROP COLUMN %2").arg(table, bytes)} +
-               LargeObjectColumn(ATable, AColumn).Statements;
+    QString LargeObjectFromBytes(const QString& ABytes) const override {
+        return QStringLiteral("lo_from_bytea(0, %1)").arg(ABytes);
     }
 
     QString DaysAgo(const QString& ADays) const override {

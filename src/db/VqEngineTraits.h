@@ -145,10 +145,9 @@ public:
     // and a trigger unlinks the object when its row goes or takes another.
     virtual TVqEngineColumn LargeObjectColumn(const QString& ATable,
                                               const QString& AColumn) const = 0;
-    // Turns the byte column AColumn of an existing table into a large-object column with the
-    // size column ASizeColumn (BIGINT, added after it) filled from the bytes (a schema step).
-    virtual QStringList ToLargeObjectStatements(const QString& ATable, const QString& AColumn,
-                                                const QString& ASizeColumn) const = 0;
+    // The value of a large-object column made from the bytes of the byte column ABytes (a
+    // schema step that turns kept bytes into streamed ones).
+    virtual QString LargeObjectFromBytes(const QString& ABytes) const = 0;
     // The current local date and time less ADays days: each engine writes date arithmetic its
     // own way.
     virtual QString DaysAgo(const QString& ADays) const = 0;

@@ -210,13 +210,13 @@ const struct {
 } UndoneSteps[] = {
     {9,
      [](TTestSite& ASite) {
-         // Attachment bytes kept in the row, with no count beside them.
+         // Attachment bytes kept in the row (on PostgreSQL as bytea), with no count beside them.
+         ASite.Exec("ALTER TABLE PawnAttachments DROP COLUMN AttachmentSize");
          if (ASite.Engine() == TVqEngine::PostgreSQL) {
              ASite.Exec("DROP TRIGGER tr_pawnattachments_attachment ON pawnattachments");
              ASite.Exec("ALTER TABLE PawnAttachments DROP COLUMN Attachment");
              ASite.Db().ExecNative("ALTER TABLE pawnattachments ADD COLUMN attachment BYTEA");
          }
-         ASite.Exec("ALTER TABLE PawnAttachments DROP COLUMN AttachmentSize");
      }},
     {8,
      [](TTestSite& ASite) {

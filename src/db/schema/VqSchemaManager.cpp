@@ -146,16 +146,26 @@ const QList<TVqMigration>& SchemaMigrations() {
          }},
         {9,
          QStringLiteral("Attachments are streamed in chunks: on PostgreSQL their bytes become "
-                        "large objects, unlinked with their rows; their byte count is kept beside "
-                        "them"),
+                        "large objects, unlinked with their rows; their byte count is kept before "
+                        "them, so that SQLite writes them in place"),
          [](TVqSQLDatabase& ADatabase) {
+             const TVqTableDecl& attachments =
+                 *TVqSchema::Current().FindTable(QStringLiteral("PawnAttachments"));
              const TVqEngineTraits& traits = EngineTraits(ADatabase.Engine());
-             for (const QString& statement :
-                  traits.EngineStatements() +
-                      traits.ToLargeObjectStatements(QStringLiteral("PawnAttachments"),
-                                                     QStringLiteral("Attachment"),
-                                                     QStringLiteral("AttachmentSize")))
+             for (const QString& statement : traits.EngineStatements())
                  ADatabase.ExecNative(statement);
+             ADatabase.ExecSQL(QStringLiteral(
+                 "ALTER TABLE PawnAttachments RENAME COLUMN Attachment TO AttachmentBytes"));
+             for (const QString& statement : TVqSchema::AddColumnStatements(
+                      attachments, {QStringLiteral("AttachmentSize"), QStringLiteral("Attachment")},
+                      ADatabase.Engine()))
+                 ADatabase.ExecNative(statement);
+             ADatabase.ExecSQL(
+                 QStringLiteral("UPDATE PawnAttachments SET Attachment = %1, AttachmentSize = "
+                                "LENGTH(AttachmentBytes) WHERE AttachmentBytes IS NOT NULL")
+                     .arg(traits.LargeObjectFromBytes(QStringLiteral("AttachmentBytes"))));
+             ADatabase.ExecSQL(
+                 QStringLiteral("ALTER TABLE PawnAttachments DROP COLUMN AttachmentBytes"));
          }},
     };
     return steps;

@@ -925,8 +925,8 @@ CREATE TABLE PawnAttachments (
   "dateadded" TIMESTAMP,
   "comments" TEXT COLLATE vq_nocase,
   "addedbyfkey" VARCHAR(22),
-  "attachment" OID,
   "attachmentsize" BIGINT,
+  "attachment" OID,
   PRIMARY KEY ("uniquekey")
 );
 

@@ -824,8 +824,8 @@ CREATE TABLE PawnAttachments (
   "DateAdded" TIMESTAMP,
   "Comments" TEXT COLLATE NOCASE,
   "AddedByFKey" VARCHAR(22),
-  "Attachment" BLOB,
   "AttachmentSize" BIGINT,
+  "Attachment" BLOB,
   PRIMARY KEY ("UniqueKey")
 );
 
