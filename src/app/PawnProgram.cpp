@@ -3,8 +3,8 @@
 #include "PawnWindows.h"
 #include "VqCrashReporter.h"
 #include "VqSignInWindows.h"
+#include "VqTempFolder.h"
 #include "dmAccess.h"
-#include "dmAttachments.h"
 #include "dmMNI.h"
 #include "dmMastCfg.h"
 #include "dmPawn.h"
@@ -28,8 +28,8 @@ TPawnProgram::~TPawnProgram() {
 
 void TPawnProgram::Start() {
     RegisterPawnWindows();
-    // Copies that runs which have ended left for viewers are of no use to anyone now.
-    TdtmAttachments::ClearStaleTempFolders();
+    // Files that runs which have ended left for viewers are of no use to anyone now.
+    ClearStalePrivateTempFolders();
     FSplash = std::make_unique<TfrmSplash>();
     FSplash->PrimaryProgressBar()->setVisible(true);
     FSplash->PrimaryCaptionLabel()->setVisible(true);

@@ -5,6 +5,7 @@
 #include "VqField.h"
 #include "VqSQLDatabase.h"
 #include "VqSqlText.h"
+#include "VqTempFolder.h"
 #include "VqUniqueID.h"
 
 #include <QAbstractFileIconProvider>
@@ -15,7 +16,6 @@
 #include <QFileInfo>
 #include <QMimeDatabase>
 #include <QSaveFile>
-#include <unistd.h>
 
 namespace {
 const QString BytesColumn = QStringLiteral("Attachment");
@@ -24,7 +24,6 @@ const QString SizeColumn = QStringLiteral("AttachmentSize");
 constexpr int FileNameLength = 75;
 // A web link is a few lines; anything longer is no link.
 constexpr qint64 LongestLink = 65536;
-const QString TempPrefix = QStringLiteral("pawn-attachments-");
 
 bool openWithDesktop(const QUrl& AUrl) {
     return QDesktopServices::openUrl(AUrl);
@@ -33,24 +32,6 @@ bool openWithDesktop(const QUrl& AUrl) {
 TdtmAttachments::TOpener& opener() {
     static TdtmAttachments::TOpener open = openWithDesktop;
     return open;
-}
-
-QString userTempName() {
-    return TempPrefix + QString::number(getuid()) + u'-';
-}
-
-// The folder of this run, removed when the program ends.
-struct TTempFolder {
-    QString Path;
-    ~TTempFolder() {
-        if (!Path.isEmpty())
-            QDir(Path).removeRecursively();
-    }
-};
-
-TTempFolder& tempFolder() {
-    static TTempFolder folder;
-    return folder;
 }
 
 // Types the desktop would run rather than show: never handed to it.
@@ -387,7 +368,7 @@ void TdtmAttachments::OpenAttachment(const QString& AKey, const TVqProgressEvent
     QString clean = CleanFileName(*name);
     if (clean.isEmpty())
         clean = QStringLiteral("attachment");
-    const QString copy = UniqueFileName(clean, TempFolder());
+    const QString copy = UniqueFileName(clean, PrivateTempFolder());
     if (!SaveAttachmentToFile(AKey, copy, AProgress))
         return;
     QFile::setPermissions(copy, QFileDevice::ReadOwner);
@@ -499,35 +480,6 @@ bool TdtmAttachments::OpenableUrl(const QUrl& AUrl) {
     static const QStringList schemes{QStringLiteral("http"), QStringLiteral("https"),
                                      QStringLiteral("ftp"), QStringLiteral("mailto")};
     return AUrl.isValid() && schemes.contains(AUrl.scheme().toLower());
-}
-
-QString TdtmAttachments::TempFolder() {
-    TTempFolder& folder = tempFolder();
-    if (folder.Path.isEmpty() || !QFileInfo::exists(folder.Path)) {
-        const QString path =
-            QDir(QDir::tempPath()).filePath(userTempName() + QString::number(getpid()));
-        if (!QDir().mkpath(path))
-            throw EVqError(QStringLiteral("Cannot create the folder \"%1\".").arg(path));
-        QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
-                                        QFileDevice::ExeOwner);
-        folder.Path = path;
-    }
-    return folder.Path;
-}
-
-void TdtmAttachments::ClearStaleTempFolders() {
-    const QDir temp(QDir::tempPath());
-    for (const QString& name :
-         temp.entryList({userTempName() + u'*'}, QDir::Dirs | QDir::NoDotAndDotDot)) {
-        bool ok = false;
-        const qint64 pid = name.mid(userTempName().size()).toLongLong(&ok);
-        // A run that still goes keeps its copies.
-        if (ok && pid != getpid() && !QFileInfo::exists(QStringLiteral("/proc/%1").arg(pid))) {
-            QDir stale(temp.filePath(name));
-            // Copies are read-only: their folder lets them go.
-            stale.removeRecursively();
-        }
-    }
 }
 
 void TdtmAttachments::SetOpener(const TOpener& AOpener) {

@@ -101,10 +101,10 @@ public:
     // when there is no such row.
     bool SaveAttachmentToFile(const QString& AKey, const QString& AFileName,
                               const TVqProgressEvent& AProgress = {});
-    // Opens the attachment AKey: the address of a web link, else a private read-only copy of
-    // the file with the desktop's program for its type. Raises EVqError "Attachment not
-    // found", EVqURLOpenError for a link that cannot be opened, and EVqError "Error opening
-    // file ..." for a file (programs and launchers are never run).
+    // Opens the attachment AKey: the address of a web link, else a read-only copy of the file,
+    // in the program's private temporary folder, with the desktop's program for its type. Raises
+    // EVqError "Attachment not found", EVqURLOpenError for a link that cannot be opened, and
+    // EVqError "Error opening file ..." for a file (programs and launchers are never run).
     void OpenAttachment(const QString& AKey, const TVqProgressEvent& AProgress = {});
     // Adds a web link attachment for AURL in a transaction of its own; its key.
     QString AddURLAttachment(const QString& AURL);
@@ -126,13 +126,6 @@ public:
     static QString FittedFileName(const QString& AName);
     // Whether the desktop may be handed AUrl: http, https, ftp and mailto only.
     static bool OpenableUrl(const QUrl& AUrl);
-
-    // The folder of this program run's temporary copies (made by Open): private to the user
-    // (0700), made on first use, removed at exit, not before, as a viewer may still be opening
-    // a copy. Folders of earlier runs that have ended are cleared by ClearStaleTempFolders (at
-    // start).
-    static QString TempFolder();
-    static void ClearStaleTempFolders();
 
     // How files and addresses are handed to the desktop (QDesktopServices::openUrl until set;
     // tests record instead). False when the desktop could not open it.

@@ -8,6 +8,7 @@
 #include "VqGridSortLib.h"
 #include "VqPrompts.h"
 #include "VqSQLDatabase.h"
+#include "VqTempFolder.h"
 
 #include <QAction>
 #include <QBuffer>
@@ -370,7 +371,7 @@ std::optional<QString> TfraAttachments::askPictureName(const QString& ADefault,
 
 void TfraAttachments::addCapturedPicture(TVqWindowKind AKind, const QString& ADefault,
                                          const QString& APrompt) {
-    const QString file = OpenRegisteredWindow(AKind, this, TdtmAttachments::TempFolder());
+    const QString file = OpenRegisteredWindow(AKind, this, PrivateTempFolder());
     if (file.isEmpty())
         return;
     // The file only carries the picture over from the capture window.
@@ -462,7 +463,7 @@ void TfraAttachments::AddFromRecorder() {
         return;
     run([this] {
         const QString file =
-            OpenRegisteredWindow(TVqWindowKind::SoundRecorder, this, TdtmAttachments::TempFolder());
+            OpenRegisteredWindow(TVqWindowKind::SoundRecorder, this, PrivateTempFolder());
         if (file.isEmpty())
             return;
         const auto remove = qScopeGuard([&file] { QFile::remove(file); });

@@ -270,20 +270,3 @@ TEST_F(AttachmentStore, ALongFileNameIsShortenedAndKeepsItsExtension) {
     EXPECT_EQ(Store.CurrentAttachment().FileName, QString(71, u'r') + ".pdf");
 }
 } // namespace
-
-namespace {
-// Copies of runs that have ended are cleared at start; those of this run stay.
-TEST(AttachmentCopies, FoldersOfEndedRunsAreCleared) {
-    const QString mine = TdtmAttachments::TempFolder();
-    const QString prefix = QFileInfo(mine).fileName().section(u'-', 0, -2) + u'-';
-    const QString ended = QDir(QDir::tempPath()).filePath(prefix + "999999999");
-    ASSERT_TRUE(QDir().mkpath(ended));
-    QFile copy(QDir(ended).filePath("left.pdf"));
-    ASSERT_TRUE(copy.open(QIODevice::WriteOnly));
-    copy.close();
-    copy.setPermissions(QFileDevice::ReadOwner);
-    TdtmAttachments::ClearStaleTempFolders();
-    EXPECT_FALSE(QFileInfo::exists(ended));
-    EXPECT_TRUE(QFileInfo::exists(mine));
-}
-} // namespace
