@@ -21,5 +21,9 @@ else
         find demo/Lib -maxdepth 1 -type l -delete 2>/dev/null || true
         rmdir demo/Lib 2>/dev/null || true
     fi
+    # An older demo site named a Help folder that nothing fills; the build compiles the guide.
+    if grep -qx 'HelpPath=../Help' demo/Velqora.Cfg/Velqora.ini; then
+        sed -i "s|^HelpPath=../Help\$|HelpPath=$PWD/build/help|" demo/Velqora.Cfg/Velqora.ini
+    fi
 fi
 exec build/src/app/pawn --config demo/Velqora.Cfg/Velqora.ini "$@"

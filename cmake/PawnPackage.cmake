@@ -56,6 +56,6 @@ if(PAWN_DPKG_SHLIBDEPS)
 else()
   string(CONCAT CPACK_DEBIAN_PACKAGE_DEPENDS "${PAWN_RUNTIME_DEPENDS}, "
          "libqt6core6, libqt6gui6, libqt6widgets6, libqt6sql6, libqt6printsupport6, "
-         "libsqlite3-0, libpq5, libsodium23, libstdc++6, libc6")
+         "libsqlite3-0, libpq5, libsodium23, libchm1, libstdc++6, libc6")
 endif()
 include(CPack)

@@ -3,7 +3,7 @@
 
 PACKAGES=(cmake g++ make ninja-build ccache lld pkg-config git
           qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite libqt6sql6-psql libgl-dev
-          libsqlite3-dev libpq-dev libsodium-dev libshp-dev
+          libsqlite3-dev libpq-dev libsodium-dev libshp-dev libchm-dev fp-utils
           libgtest-dev libgmock-dev libbenchmark-dev poppler-utils clang libclang-rt-14-dev
           postgresql-15 postgresql-contrib)
 

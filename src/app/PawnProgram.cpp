@@ -2,12 +2,14 @@
 
 #include "PawnWindows.h"
 #include "VqCrashReporter.h"
+#include "VqHtmlHelp.h"
 #include "VqSignInWindows.h"
 #include "VqTempFolder.h"
 #include "dmAccess.h"
 #include "dmMNI.h"
 #include "dmMastCfg.h"
 #include "dmPawn.h"
+#include "fmHelpViewer.h"
 #include "fmPawnMain.h"
 #include "fmSplash.h"
 
@@ -17,6 +19,8 @@
 TPawnProgram::TPawnProgram() = default;
 
 TPawnProgram::~TPawnProgram() {
+    // Viewers close before the windows they may be over.
+    TVqHtmlHelp::Uninstall();
     FMainWindow.reset();
     FMNI.reset();
     FPawn.reset();
@@ -28,6 +32,7 @@ TPawnProgram::~TPawnProgram() {
 
 void TPawnProgram::Start() {
     RegisterPawnWindows();
+    TVqHtmlHelp::Install(TfrmHelpViewer::Open);
     // Files that runs which have ended left for viewers are of no use to anyone now.
     ClearStalePrivateTempFolders();
     FSplash = std::make_unique<TfrmSplash>();

@@ -1,15 +1,12 @@
 #include "PawnWindows.h"
 
-#include "VqPrompts.h"
-#include "VqVersion.h"
+#include "VqHtmlHelp.h"
 #include "VqWindowFactories.h"
 #include "dmPawn.h"
+#include "fmAbout.h"
 #include "fmImport.h"
 
-#include <QDesktopServices>
 #include <QDir>
-#include <QFileInfo>
-#include <QUrl>
 
 namespace {
 // The pawn module's help file, in the help folder of the site's configuration.
@@ -21,17 +18,30 @@ QString helpFile() {
 }
 
 QString showHelp(QWidget*, const QString&) {
-    const QString file = helpFile();
-    if (!QFileInfo::exists(file) || !QDesktopServices::openUrl(QUrl::fromLocalFile(file)))
-        Prompts().information(QStringLiteral("The help file %1 could not be opened.").arg(file));
+    if (TVqHtmlHelp* help = TVqHtmlHelp::Instance()) {
+        help->SetHelpFile(helpFile());
+        bool callHelp = false;
+        help->ApplicationOnHelp(TVqHtmlHelp::DisplayToc, 0, callHelp);
+    }
     return {};
 }
 
-QString showAbout(QWidget*, const QString&) {
-    Prompts().information(QStringLiteral(VQ_PRODUCT_NAME "\nVersion " VQ_FILE_VERSION),
-                          QStringLiteral("About"));
+// The engine and server of the pawn connection, never its password.
+QString databaseAccess() {
+    if (!dtmPawn())
+        return {};
+    const TVqConnectionParams params =
+        TVqConnectionParams::Parse(dtmPawn()->dbPawn.ConnectString(), QString());
+    return (params.Engine == TVqEngine::SQLite ? QStringLiteral("SQLite: ")
+                                               : QStringLiteral("PostgreSQL: ")) +
+           params.ServerText();
+}
+
+QString showAbout(QWidget* AParent, const QString&) {
+    TfrmAbout::ShowAbout(AParent, databaseAccess());
     return {};
 }
+
 QString showImport(QWidget* AParent, const QString&) {
     TfmImport window(AParent);
     window.exec();

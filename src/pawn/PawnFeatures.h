@@ -19,7 +19,7 @@ constexpr bool PawnFeatureBuilt(TPawnFeature AFeature) {
     case TPawnFeature::Import:
         return true;
     case TPawnFeature::Help:
-        return false;
+        return true;
     }
     return false;
 }

@@ -110,16 +110,27 @@ TEST(Program, AnIdleSignedInWorkstationHoldsAtMostFourSessions) {
 TEST(Program, HelpAndAboutOpenThroughTheRegisteredWindows) {
     TSeededSite site(5, true);
     TScriptedPrompts prompts;
+    TModalDriver driver;
     TPawnProgram program;
     ASSERT_TRUE(startSignedIn(program));
+    QString title, access;
+    driver.Then([&](QWidget* AWindow) {
+        title = AWindow->windowTitle();
+        access = TModalDriver::Find<QLabel>(AWindow, "lblDBAccessTypes")->text();
+        AWindow->close();
+    });
     program.MainWindow()->findChild<QAction*>("miAbout")->trigger();
+    EXPECT_EQ(driver.Pending(), 0);
+    EXPECT_EQ(title, "About " VQ_FILE_DESCRIPTION);
+    EXPECT_TRUE(access.startsWith(site.Engine() == TVqEngine::SQLite ? "SQLite: " : "PostgreSQL: "))
+        << access.toStdString();
+    EXPECT_FALSE(access.contains("assword"));
+    // The site has no help file where its configuration says.
     program.MainWindow()->findChild<QAction*>("miHelp")->trigger();
-    ASSERT_EQ(prompts.Shown().size(), 2);
-    EXPECT_EQ(prompts.Shown()[0].Title, "About");
-    EXPECT_EQ(prompts.Shown()[0].Text, VQ_PRODUCT_NAME "\nVersion " VQ_FILE_VERSION);
-    // The site has no help file.
-    EXPECT_TRUE(prompts.Shown()[1].Text.startsWith("The help file "));
-    EXPECT_TRUE(prompts.Shown()[1].Text.endsWith("VelqoraRMS_Pawn.chm could not be opened."));
+    ASSERT_EQ(prompts.Shown().size(), 1);
+    EXPECT_EQ(prompts.Shown()[0].Kind, "error");
+    EXPECT_TRUE(prompts.Texts()[0].startsWith("Help file '"));
+    EXPECT_TRUE(prompts.Texts()[0].endsWith("VelqoraRMS_Pawn.chm' not found."));
 }
 
 // Import > Import opens the import window, which the program registered for the main window.

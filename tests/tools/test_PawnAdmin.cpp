@@ -280,7 +280,10 @@ TEST(PawnAdmin, ANewSiteLoadsTheLibrariesOfItsPawnAdmin) {
     const struct {
         QString Program;
         QString LibraryFolder;
-    } cases[] = {{PAWN_ADMIN_PATH, built}, {CopyOfPawnAdmin(dir.filePath("usr/bin")), installed}};
+        QString HelpFolder;
+    } cases[] = {{PAWN_ADMIN_PATH, built, QDir::cleanPath(PAWN_HELP_DIR)},
+                 {CopyOfPawnAdmin(dir.filePath("usr/bin")), installed,
+                  dir.filePath("usr/share/pawn-transactions/help")}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Program.toStdString());
         const QString site = dir.filePath(QString::number(&c - cases));
@@ -291,6 +294,7 @@ TEST(PawnAdmin, ANewSiteLoadsTheLibrariesOfItsPawnAdmin) {
         EXPECT_FALSE(QFileInfo::exists(site + "/Lib"));
         TVelqoraIni::SetCommandLineConfigFile(site + "/Velqora.Cfg/Velqora.ini");
         EXPECT_EQ(TVelqoraIni().LibPath(), c.LibraryFolder);
+        EXPECT_EQ(TVelqoraIni().HelpFilePath(), c.HelpFolder);
         for (const auto& library : libraries) {
             QLibrary loaded(LibraryInLibPath(library[0]));
             EXPECT_TRUE(loaded.fileName().startsWith(c.LibraryFolder + "/"))

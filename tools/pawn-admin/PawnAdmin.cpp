@@ -211,10 +211,12 @@ int initSite(const QString& ASiteDir, QString AConnectString, const TSiteSeedOpt
         std::cout << "DEMO_LA password: " << limited.toStdString() << "\n";
     }
     // The demonstration data brings the desktop user, who signs in through the system.
-    // The site's programs load the run-time libraries that came with this pawn-admin.
+    // The site's programs load the run-time libraries and show the help that came with this
+    // pawn-admin.
+    const QString programFolder = QCoreApplication::applicationDirPath();
     WriteSiteConfiguration(site, AConnectString,
                            demoDone || remaining.contains(TSiteStep::DemoData),
-                           SiteLibraryFolder(QCoreApplication::applicationDirPath()));
+                           SiteLibraryFolder(programFolder), SiteHelpFolder(programFolder));
     std::cout << (found.isEmpty() ? "Created the site " : "Finished the site ")
               << site.path().toStdString() << "\n";
     return 0;

@@ -33,7 +33,7 @@ void RegisterSitePrograms(TVqSQLDatabase& ADatabase) {
 }
 
 QString WriteSiteConfiguration(const QDir& ASite, const QString& AConnectString, bool AUseOsSignIn,
-                               const QString& ALibPath) {
+                               const QString& ALibPath, const QString& AHelpPath) {
     if (ConnectionStringHasPassword(AConnectString))
         throw EVqError(QStringLiteral("The configuration file is readable by every user of the "
                                       "workstation and takes no password."));
@@ -48,24 +48,35 @@ QString WriteSiteConfiguration(const QDir& ASite, const QString& AConnectString,
         !ini.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner |
                             QFileDevice::ReadGroup | QFileDevice::ReadOther))
         throw EVqError(QStringLiteral("Cannot write %1.").arg(iniFile));
-    ini.write(
-        QStringLiteral("[DataProvider]\nConnStr=%1\n\n[Paths]\nHelpPath=../Help\n"
-                       "LogPath=../Logs\nLibPath=%3\n\n[Server]\nServerKey=\n\n"
-                       "[UserAccess]\nUseWindowsAuthentication=%2\n")
-            .arg(AConnectString, AUseOsSignIn ? QStringLiteral("1") : QStringLiteral("0"), ALibPath)
-            .toUtf8());
+    ini.write(QStringLiteral("[DataProvider]\nConnStr=%1\n\n[Paths]\nHelpPath=%4\n"
+                             "LogPath=../Logs\nLibPath=%3\n\n[Server]\nServerKey=\n\n"
+                             "[UserAccess]\nUseWindowsAuthentication=%2\n")
+                  .arg(AConnectString, AUseOsSignIn ? QStringLiteral("1") : QStringLiteral("0"),
+                       ALibPath, AHelpPath)
+                  .toUtf8());
     if (!ini.commit())
         throw EVqError(QStringLiteral("Cannot write %1.").arg(iniFile));
     return iniFile;
 }
 
-QString SiteLibraryFolder(const QString& AProgramFolder) {
+namespace {
+// ABuilt for the pawn-admin of this build tree, else AInstalled from AProgramFolder.
+QString SiteFolder(const QString& AProgramFolder, const char* ABuilt, const char* AInstalled) {
     const QString folder = QFileInfo(AProgramFolder).canonicalFilePath();
     if (!folder.isEmpty() &&
         folder == QFileInfo(QStringLiteral(PAWN_ADMIN_BUILD_DIR)).canonicalFilePath())
-        return QDir::cleanPath(QStringLiteral(PAWN_BUILD_LIBRARY_DIR));
+        return QDir::cleanPath(QString::fromUtf8(ABuilt));
     return QDir::cleanPath(QDir(folder.isEmpty() ? AProgramFolder : folder)
-                               .absoluteFilePath(QStringLiteral(PAWN_INSTALLED_LIBRARY_DIR)));
+                               .absoluteFilePath(QString::fromUtf8(AInstalled)));
+}
+} // namespace
+
+QString SiteLibraryFolder(const QString& AProgramFolder) {
+    return SiteFolder(AProgramFolder, PAWN_BUILD_LIBRARY_DIR, PAWN_INSTALLED_LIBRARY_DIR);
+}
+
+QString SiteHelpFolder(const QString& AProgramFolder) {
+    return SiteFolder(AProgramFolder, PAWN_BUILD_HELP_DIR, PAWN_INSTALLED_HELP_DIR);
 }
 
 QString MaskedConnectionString(const QString& AConnectString) {
