@@ -450,20 +450,17 @@ bool TfrmPawnMain::UserMayUse(TPawnFeature AFeature) const {
 }
 
 void TfrmPawnMain::offerFeatures() {
-    const auto offered = [this](TPawnFeature AFeature) {
-        return PawnFeatureBuilt(AFeature) && UserMayUse(AFeature);
-    };
-    pcPawn->setTabVisible(pcPawn->indexOf(tsHits), offered(TPawnFeature::HitReview));
-    pcPawn->setTabVisible(pcPawn->indexOf(tsPurge), offered(TPawnFeature::Purge));
+    pcPawn->setTabVisible(pcPawn->indexOf(tsHits), UserMayUse(TPawnFeature::HitReview));
+    pcPawn->setTabVisible(pcPawn->indexOf(tsPurge), UserMayUse(TPawnFeature::Purge));
     // The hit commands are for those who may review hits, like the tab.
-    mnuPawnHitOptions->menuAction()->setVisible(offered(TPawnFeature::HitReview));
-    const bool import = offered(TPawnFeature::Import);
+    mnuPawnHitOptions->menuAction()->setVisible(UserMayUse(TPawnFeature::HitReview));
+    const bool import = UserMayUse(TPawnFeature::Import);
     mnuImport->menuAction()->setVisible(import);
     mnuImport->setEnabled(import);
     miImport->setVisible(import);
     miImport->setEnabled(import);
     // Hidden items take their shortcuts (F1) with them.
-    const bool help = offered(TPawnFeature::Help);
+    const bool help = UserMayUse(TPawnFeature::Help);
     mnuHelp->menuAction()->setVisible(help);
     miHelp->setVisible(help);
     miAbout->setVisible(help);
@@ -704,8 +701,7 @@ void TfrmPawnMain::ShowMenuItems(const QString& sTabDisplayed) {
         refreshTicketList();
     if (fraPawnHits1) {
         const bool hits = sTabDisplayed == u"PAWNHIT";
-        fraPawnHits1->SetInFront(hits && PawnFeatureBuilt(TPawnFeature::HitReview) &&
-                                 UserMayUse(TPawnFeature::HitReview));
+        fraPawnHits1->SetInFront(hits && UserMayUse(TPawnFeature::HitReview));
         if (hits)
             fraPawnHits1->Refresh();
     }

@@ -48,7 +48,7 @@ public:
     const QString& PurgeLevel() const { return FPurgeLevel; }
     const QString& ImportLevel() const { return FImportLevel; }
     const QString& HitReportAgencyName() const { return FHitReportAgencyName; }
-    // Whether the signed-in user's rights admit AFeature; it is offered when it is built too.
+    // Whether the signed-in user's rights admit AFeature.
     bool UserMayUse(TPawnFeature AFeature) const;
 
     // The status pictures of every status grid: index i for STATUS_INDEX i (confirmed,
@@ -101,7 +101,7 @@ private:
     void refreshTicketList();
     // Shows how many tickets the list holds now.
     void updateResultCount();
-    // Shows or hides a feature's tab, menu and items by whether it is built and the user may.
+    // Shows or hides a feature's tab, menu and items by whether the user may use it.
     void offerFeatures();
     // Where the signed-in user last left the window; restored only when it is on a screen.
     void restorePlacement();

@@ -76,18 +76,17 @@ TEST_F(MainWindow, FullAccessUserGetsEveryTabAndTheirLastEntryRecord) {
         EXPECT_EQ(Panel(window, 4), "Version: [" VQ_FILE_VERSION "]");
         EXPECT_TRUE(Action(window, "actNew")->isEnabled());
         EXPECT_TRUE(Action(window, "actDelete")->isEnabled());
-        // Every right is granted; what is not built yet stays out of sight all the same.
+        // Every right is granted.
         for (TPawnFeature feature : {TPawnFeature::HitReview, TPawnFeature::Purge,
                                      TPawnFeature::Import, TPawnFeature::Help})
             EXPECT_TRUE(window.UserMayUse(feature)) << int(feature);
-        EXPECT_EQ(TabVisible(window, "tsHits"), PawnFeatureBuilt(TPawnFeature::HitReview));
-        EXPECT_EQ(TabVisible(window, "tsPurge"), PawnFeatureBuilt(TPawnFeature::Purge));
-        EXPECT_EQ(MenuVisible(window, "mnuPawnHitOptions"),
-                  PawnFeatureBuilt(TPawnFeature::HitReview));
-        EXPECT_EQ(MenuVisible(window, "mnuImport"), PawnFeatureBuilt(TPawnFeature::Import));
-        EXPECT_EQ(MenuVisible(window, "mnuHelp"), PawnFeatureBuilt(TPawnFeature::Help));
-        EXPECT_EQ(Action(window, "miHelp")->isVisible(), PawnFeatureBuilt(TPawnFeature::Help));
-        EXPECT_EQ(Action(window, "miAbout")->isVisible(), PawnFeatureBuilt(TPawnFeature::Help));
+        EXPECT_TRUE(TabVisible(window, "tsHits"));
+        EXPECT_TRUE(TabVisible(window, "tsPurge"));
+        EXPECT_TRUE(MenuVisible(window, "mnuPawnHitOptions"));
+        EXPECT_TRUE(MenuVisible(window, "mnuImport"));
+        EXPECT_TRUE(MenuVisible(window, "mnuHelp"));
+        EXPECT_TRUE(Action(window, "miHelp")->isVisible());
+        EXPECT_TRUE(Action(window, "miAbout")->isVisible());
         EXPECT_EQ(Pawn->qryPawnUser.FieldByName("USERNAME")->AsString(), user);
     }
     EXPECT_EQ(
@@ -146,7 +145,7 @@ TEST_F(MainWindow, MenusFollowTheTabInFrontAndExitAsks) {
     EXPECT_GT(Pawn->tblPawnHitRep.RecordCount(), 0);
     EXPECT_FALSE(MenuVisible(window, "mnuViewPawnRecords"));
     EXPECT_FALSE(MenuVisible(window, "mnuPawnOptions"));
-    EXPECT_EQ(MenuVisible(window, "mnuPawnHitOptions"), PawnFeatureBuilt(TPawnFeature::HitReview));
+    EXPECT_TRUE(MenuVisible(window, "mnuPawnHitOptions"));
     EXPECT_FALSE(Action(window, "actNew")->isEnabled());
     EXPECT_FALSE(Action(window, "actFind")->isEnabled());
     EXPECT_EQ(window.HitReportAgencyName(), "Velqora Police Department");
