@@ -17,7 +17,7 @@ QString helpFile() {
         .filePath(QStringLiteral("VelqoraRMS_Pawn.chm"));
 }
 
-QString showHelp(QWidget*, const QString&) {
+TVqWindowResult showHelp(QWidget*, const QString&) {
     if (TVqHtmlHelp* help = TVqHtmlHelp::Instance()) {
         help->SetHelpFile(helpFile());
         bool callHelp = false;
@@ -37,12 +37,12 @@ QString databaseAccess() {
            params.ServerText();
 }
 
-QString showAbout(QWidget* AParent, const QString&) {
+TVqWindowResult showAbout(QWidget* AParent, const QString&) {
     TfrmAbout::ShowAbout(AParent, databaseAccess());
     return {};
 }
 
-QString showImport(QWidget* AParent, const QString&) {
+TVqWindowResult showImport(QWidget* AParent, const QString&) {
     TfmImport window(AParent);
     window.exec();
     return {};

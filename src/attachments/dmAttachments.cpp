@@ -405,6 +405,12 @@ QString TdtmAttachments::addBytes(const QString& AFileName, const QByteArray& AB
     return key;
 }
 
+void TdtmAttachments::SetComments(const QString& AKey, const QString& AComments) {
+    FConnection->ExecSQL(
+        QStringLiteral("UPDATE %1 SET Comments = :c WHERE UniqueKey = :k").arg(FTableName),
+        {AComments, AKey});
+}
+
 QString TdtmAttachments::AddURLAttachment(const QString& AURL) {
     const qsizetype cut = std::max(AURL.lastIndexOf(u':'), AURL.lastIndexOf(u'\\'));
     const QFileInfo named(CleanFileName(AURL.mid(cut + 1)));

@@ -106,6 +106,8 @@ public:
     // EVqError "Attachment not found", EVqURLOpenError for a link that cannot be opened, and
     // EVqError "Error opening file ..." for a file (programs and launchers are never run).
     void OpenAttachment(const QString& AKey, const TVqProgressEvent& AProgress = {});
+    // Gives the attachment AKey the comments AComments.
+    void SetComments(const QString& AKey, const QString& AComments);
     // Adds a web link attachment for AURL in a transaction of its own; its key.
     QString AddURLAttachment(const QString& AURL);
     // Adds the JPEG picture AJpeg under AFileName in a transaction of its own; its key.

@@ -333,14 +333,20 @@ void TfraAttachments::transfer(const std::function<void(const TVqProgressEvent&)
     });
 }
 
-void TfraAttachments::storeFiles(const QStringList& AFiles) {
+void TfraAttachments::storeFiles(const QStringList& AFiles, const QString& AComments) {
     if (AFiles.isEmpty())
         return;
     try {
         transfer([&](const TVqProgressEvent& AProgress) {
             TVqTransaction transaction(*FStore->Connection());
-            for (const QString& file : AFiles)
-                FStore->LoadAttachmentFromFile(FStore->CreateAttachmentRecord(), file, AProgress);
+            for (const QString& file : AFiles) {
+                const QString key = FStore->CreateAttachmentRecord();
+                // Before the bytes, so that the list read after them shows the comments too;
+                // a failure takes both back.
+                if (!AComments.isEmpty())
+                    FStore->SetComments(key, AComments);
+                FStore->LoadAttachmentFromFile(key, file, AProgress);
+            }
             transaction.Commit();
         });
     } catch (const EVqError&) {
@@ -371,7 +377,7 @@ std::optional<QString> TfraAttachments::askPictureName(const QString& ADefault,
 
 void TfraAttachments::addCapturedPicture(TVqWindowKind AKind, const QString& ADefault,
                                          const QString& APrompt) {
-    const QString file = OpenRegisteredWindow(AKind, this, PrivateTempFolder());
+    const QString file = OpenRegisteredWindow(AKind, this, PrivateTempFolder()).File;
     if (file.isEmpty())
         return;
     // The file only carries the picture over from the capture window.
@@ -462,12 +468,12 @@ void TfraAttachments::AddFromRecorder() {
     if (!canAct(miAddFromRecorder->isEnabled()))
         return;
     run([this] {
-        const QString file =
+        const TVqWindowResult recorded =
             OpenRegisteredWindow(TVqWindowKind::SoundRecorder, this, PrivateTempFolder());
-        if (file.isEmpty())
+        if (recorded.File.isEmpty())
             return;
-        const auto remove = qScopeGuard([&file] { QFile::remove(file); });
-        storeFiles({file});
+        const auto remove = qScopeGuard([&recorded] { QFile::remove(recorded.File); });
+        storeFiles({recorded.File}, recorded.Comments);
     });
 }
 

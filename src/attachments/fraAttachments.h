@@ -99,8 +99,9 @@ private:
     // painted but the user can neither act nor close the window: the transfer may hold a
     // database transaction open.
     void transfer(const std::function<void(const TVqProgressEvent&)>& AWork);
-    // Stores AFiles as new attachments in one transaction: all of them or none.
-    void storeFiles(const QStringList& AFiles);
+    // Stores AFiles as new attachments in one transaction: all of them or none; each gets
+    // AComments when given.
+    void storeFiles(const QStringList& AFiles, const QString& AComments = {});
     // Asks for a picture's file name until it is one a file may have; nothing when cancelled.
     std::optional<QString> askPictureName(const QString& ADefault, const QString& APrompt);
     // Opens a capture window and stores the picture it saved under a name the user gives.

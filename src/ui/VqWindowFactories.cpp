@@ -23,7 +23,8 @@ bool WindowFactoryRegistered(TVqWindowKind AKind) {
     return factories().count(AKind) != 0;
 }
 
-QString OpenRegisteredWindow(TVqWindowKind AKind, QWidget* AParent, const QString& AContext) {
+TVqWindowResult OpenRegisteredWindow(TVqWindowKind AKind, QWidget* AParent,
+                                     const QString& AContext) {
     const auto it = factories().find(AKind);
     if (it == factories().end())
         throw EVqError(QStringLiteral("This window is not available in this program."));

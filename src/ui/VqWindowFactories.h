@@ -11,13 +11,20 @@ class QWidget;
 // open them through here, so no include ever points upward.
 enum class TVqWindowKind { Help, About, Import, Scanner, SoundRecorder, Camera };
 
+// What a window produced: the file a capture saved (empty when it saved none), and the comments
+// the user typed there.
+struct TVqWindowResult {
+    QString File;
+    QString Comments;
+};
+
 // Opens the window over AParent. AContext is what the window is about (the help file, the
-// folder a capture saves to), empty when it needs nothing. Returns what the window produced
-// (the file a capture saved), empty otherwise.
-using TVqWindowFactory = std::function<QString(QWidget* AParent, const QString& AContext)>;
+// folder a capture saves to), empty when it needs nothing.
+using TVqWindowFactory = std::function<TVqWindowResult(QWidget* AParent, const QString& AContext)>;
 
 // A second registration replaces the first; an empty factory removes it.
 void RegisterWindowFactory(TVqWindowKind AKind, TVqWindowFactory AFactory);
 bool WindowFactoryRegistered(TVqWindowKind AKind);
 // Raises EVqError when no factory is registered for AKind.
-QString OpenRegisteredWindow(TVqWindowKind AKind, QWidget* AParent, const QString& AContext = {});
+TVqWindowResult OpenRegisteredWindow(TVqWindowKind AKind, QWidget* AParent,
+                                     const QString& AContext = {});

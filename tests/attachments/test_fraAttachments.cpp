@@ -372,13 +372,14 @@ TEST_F(AttachmentsFrame, CaptureWindowsAreOfferedOnceThereAndWhatTheySaveIsAdded
 
     // Each window saves into the folder it is given.
     QStringList saved;
-    const auto window = [&](const QString& AName, const QByteArray& ABytes) {
-        return [&saved, AName, ABytes](QWidget*, const QString& AFolder) {
+    const auto window = [&](const QString& AName, const QByteArray& ABytes,
+                            const QString& AComments) {
+        return [&saved, AName, ABytes, AComments](QWidget*, const QString& AFolder) {
             QFile file(AFolder + u'/' + AName);
             EXPECT_TRUE(file.open(QIODevice::WriteOnly));
             file.write(ABytes);
             saved.append(file.fileName());
-            return file.fileName();
+            return TVqWindowResult{file.fileName(), AComments};
         };
     };
     QImage picture(8, 8, QImage::Format_RGB32);
@@ -389,8 +390,9 @@ TEST_F(AttachmentsFrame, CaptureWindowsAreOfferedOnceThereAndWhatTheySaveIsAdded
         buffer.open(QIODevice::WriteOnly);
         picture.save(&buffer, "JPG");
     }
-    RegisterWindowFactory(TVqWindowKind::Camera, window("frame.jpg", jpeg));
-    RegisterWindowFactory(TVqWindowKind::SoundRecorder, window("clip.wav", "RIFF...."));
+    RegisterWindowFactory(TVqWindowKind::Camera, window("frame.jpg", jpeg, {}));
+    RegisterWindowFactory(TVqWindowKind::SoundRecorder,
+                          window("clip.wav", "RIFF....", "Interview at the counter"));
     const auto unregister = qScopeGuard([] {
         RegisterWindowFactory(TVqWindowKind::Camera, {});
         RegisterWindowFactory(TVqWindowKind::SoundRecorder, {});
@@ -407,6 +409,9 @@ TEST_F(AttachmentsFrame, CaptureWindowsAreOfferedOnceThereAndWhatTheySaveIsAdded
         QStringList{"inputText Filename: Enter a filename for the captured image attachment."});
     EXPECT_EQ(Prompts.StartedFrom, QStringList{"CameraImage.jpg"});
     EXPECT_EQ(Listed(), (QStringList{"Suspect.jpg " + QString::number(jpeg.size()), "clip.wav 8"}));
+    // The recorder's comments go with its clip.
+    ASSERT_TRUE(Frame.dtmAttachments().qryAttachmentList.Locate("FileName", {"clip.wav"}));
+    EXPECT_EQ(Frame.dtmAttachments().CurrentAttachment().Comments, "Interview at the counter");
     // The files only carried the captures over.
     for (const QString& file : saved)
         EXPECT_FALSE(QFile::exists(file)) << file.toStdString();

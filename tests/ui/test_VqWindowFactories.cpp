@@ -13,16 +13,20 @@ TEST(WindowFactories, OpenWhatIsRegisteredAndRefuseTheRest) {
     QWidget* seenParent = nullptr;
     RegisterWindowFactory(TVqWindowKind::Scanner, [&](QWidget* AParent, const QString& AContext) {
         seenParent = AParent;
-        return AContext + "/scan1.jpg";
+        return TVqWindowResult{AContext + "/scan1.jpg", "front page"};
     });
     EXPECT_TRUE(WindowFactoryRegistered(TVqWindowKind::Scanner));
     EXPECT_FALSE(WindowFactoryRegistered(TVqWindowKind::Camera));
-    EXPECT_EQ(OpenRegisteredWindow(TVqWindowKind::Scanner, &parent, "/tmp"), "/tmp/scan1.jpg");
+    const TVqWindowResult scanned = OpenRegisteredWindow(TVqWindowKind::Scanner, &parent, "/tmp");
+    EXPECT_EQ(scanned.File, "/tmp/scan1.jpg");
+    EXPECT_EQ(scanned.Comments, "front page");
     EXPECT_EQ(seenParent, &parent);
 
     // A second registration replaces the first; an empty one removes it.
-    RegisterWindowFactory(TVqWindowKind::Scanner, [](QWidget*, const QString&) { return "b"; });
-    EXPECT_EQ(OpenRegisteredWindow(TVqWindowKind::Scanner, nullptr), "b");
+    RegisterWindowFactory(TVqWindowKind::Scanner, [](QWidget*, const QString&) {
+        return TVqWindowResult{"b", {}};
+    });
+    EXPECT_EQ(OpenRegisteredWindow(TVqWindowKind::Scanner, nullptr).File, "b");
     RegisterWindowFactory(TVqWindowKind::Scanner, {});
     EXPECT_FALSE(WindowFactoryRegistered(TVqWindowKind::Scanner));
 }
