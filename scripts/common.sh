@@ -5,7 +5,9 @@ PACKAGES=(cmake g++ make ninja-build ccache lld pkg-config git
           qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite libqt6sql6-psql libgl-dev
           libsqlite3-dev libpq-dev libsodium-dev libshp-dev libchm-dev fp-utils
           libgtest-dev libgmock-dev libbenchmark-dev poppler-utils clang libclang-rt-14-dev
-          postgresql-15 postgresql-contrib)
+          postgresql-15 postgresql-contrib
+          libgstreamer1.0-dev gstreamer1.0-plugins-base gstreamer1.0-plugins-good
+          libsane-dev libsane1)
 
 if [ "$(id -u)" -eq 0 ]; then SUDO=(); else SUDO=(sudo); fi
 

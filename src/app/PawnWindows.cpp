@@ -5,6 +5,8 @@
 #include "dmPawn.h"
 #include "fmAbout.h"
 #include "fmImport.h"
+#include "fmScanImage.h"
+#include "fmSoundRcr.h"
 
 #include <QDir>
 
@@ -53,4 +55,6 @@ void RegisterPawnWindows() {
     RegisterWindowFactory(TVqWindowKind::Import, showImport);
     RegisterWindowFactory(TVqWindowKind::Help, showHelp);
     RegisterWindowFactory(TVqWindowKind::About, showAbout);
+    RegisterWindowFactory(TVqWindowKind::Scanner, ShowScanImage);
+    RegisterWindowFactory(TVqWindowKind::SoundRecorder, ShowSoundRecorder);
 }
