@@ -6,7 +6,8 @@ PACKAGES=(cmake g++ make ninja-build ccache lld pkg-config git
           libsqlite3-dev libpq-dev libsodium-dev libshp-dev libchm-dev fp-utils
           libgtest-dev libgmock-dev libbenchmark-dev poppler-utils clang libclang-rt-14-dev
           postgresql-15 postgresql-contrib
-          libgstreamer1.0-dev gstreamer1.0-plugins-base gstreamer1.0-plugins-good
+          libgstreamer1.0-dev libgstreamer-plugins-base1.0-dev gstreamer1.0-plugins-base
+          gstreamer1.0-plugins-good
           libsane-dev libsane1)
 
 if [ "$(id -u)" -eq 0 ]; then SUDO=(); else SUDO=(sudo); fi

@@ -1,5 +1,6 @@
 #include "VqAudioPipeline.h"
 
+#include "VqGStreamer.h"
 #include "VqWaveFile.h"
 
 #include <QUrl>
@@ -16,18 +17,6 @@ const QStringList& UsedElements() {
     return Elements;
 }
 
-QString InitError() {
-    static const QString Error = [] {
-        GError* error = nullptr;
-        if (gst_init_check(nullptr, nullptr, &error))
-            return QString();
-        const QString text = QString::fromUtf8(error ? error->message : "GStreamer did not start");
-        g_clear_error(&error);
-        return text;
-    }();
-    return Error;
-}
-
 QString RawCaps(const TVqWaveFormat& AFormat) {
     // Wave files keep 8-bit samples unsigned and wider ones signed, all little-endian.
     const QString sample = AFormat.BitsPerSample == 8
@@ -39,13 +28,6 @@ QString RawCaps(const TVqWaveFormat& AFormat) {
         .arg(AFormat.Channels);
 }
 
-QString TakeErrorMessage(GstMessage* AMessage) {
-    GError* error = nullptr;
-    gst_message_parse_error(AMessage, &error, nullptr);
-    const QString text = QString::fromUtf8(error->message);
-    g_clear_error(&error);
-    return text;
-}
 } // namespace
 
 TVqAudioPipeline::~TVqAudioPipeline() {
@@ -53,7 +35,7 @@ TVqAudioPipeline::~TVqAudioPipeline() {
 }
 
 QString TVqAudioPipeline::Unavailable(const QStringList& AExtraElements) {
-    const QString error = InitError();
+    const QString error = GStreamerInitError();
     if (!error.isEmpty())
         return error;
     for (const QString& name : UsedElements() + AExtraElements) {
@@ -72,7 +54,7 @@ QString TVqAudioPipeline::SourceDescription() {
 
 bool TVqAudioPipeline::StartRecording(const QString& AWaveFile) {
     Stop();
-    const QString error = InitError();
+    const QString error = GStreamerInitError();
     if (!error.isEmpty())
         return Fail(error);
     const std::optional<TVqWaveInfo> info = ReadWaveInfo(AWaveFile);
@@ -104,7 +86,7 @@ bool TVqAudioPipeline::StartRecording(const QString& AWaveFile) {
 
 bool TVqAudioPipeline::StartPlaying(const QString& AWaveFile, qint64 AFromMs) {
     Stop();
-    const QString error = InitError();
+    const QString error = GStreamerInitError();
     if (!error.isEmpty())
         return Fail(error);
     FPipeline = gst_element_factory_make("playbin", "player");
@@ -186,7 +168,7 @@ TVqAudioPipeline::TEvent TVqAudioPipeline::Poll() {
         return TEvent::None;
     const bool error = GST_MESSAGE_TYPE(message) == GST_MESSAGE_ERROR;
     if (error)
-        FError = TakeErrorMessage(message);
+        FError = GStreamerErrorText(message);
     gst_message_unref(message);
     if (!error)
         return TEvent::EndOfStream;
@@ -207,7 +189,7 @@ bool TVqAudioPipeline::Started() {
     GstBus* bus = gst_element_get_bus(FPipeline);
     GstMessage* message = gst_bus_pop_filtered(bus, GST_MESSAGE_ERROR);
     gst_object_unref(bus);
-    const QString text = message ? TakeErrorMessage(message)
+    const QString text = message ? GStreamerErrorText(message)
                                  : QStringLiteral("The sound device could not be opened.");
     if (message)
         gst_message_unref(message);

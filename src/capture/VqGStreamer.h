@@ -1,0 +1,12 @@
+#pragma once
+
+#include <QString>
+
+typedef struct _GstMessage GstMessage;
+
+// What the capture pipelines share of GStreamer.
+
+// Starts GStreamer once for the process; the reason it could not start, empty when it runs.
+QString GStreamerInitError();
+// The text of the error message AMessage.
+QString GStreamerErrorText(GstMessage* AMessage);
