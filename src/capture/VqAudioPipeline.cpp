@@ -64,13 +64,9 @@ bool TVqAudioPipeline::StartRecording(const QString& AWaveFile) {
     const QString description =
         QStringLiteral("%1 ! audioconvert ! audioresample ! %2 ! filesink name=file append=true")
             .arg(SourceDescription(), RawCaps(info->Format));
-    GError* parseError = nullptr;
-    FPipeline = gst_parse_launch(description.toUtf8().constData(), &parseError);
-    if (FPipeline)
-        gst_object_ref_sink(FPipeline);
-    if (parseError) {
-        const QString text = QString::fromUtf8(parseError->message);
-        g_clear_error(&parseError);
+    QString text;
+    FPipeline = GStreamerPipeline(description, text);
+    if (!FPipeline) {
         Release();
         return Fail(text);
     }

@@ -21,3 +21,18 @@ QString GStreamerErrorText(GstMessage* AMessage) {
     g_clear_error(&error);
     return text;
 }
+
+GstElement* GStreamerPipeline(const QString& ADescription, QString& AError) {
+    GError* parseError = nullptr;
+    GstElement* pipeline = gst_parse_launch(ADescription.toUtf8().constData(), &parseError);
+    if (pipeline)
+        gst_object_ref_sink(pipeline);
+    if (!parseError && pipeline)
+        return pipeline;
+    AError = parseError ? QString::fromUtf8(parseError->message)
+                        : QStringLiteral("The pipeline could not be built.");
+    g_clear_error(&parseError);
+    if (pipeline)
+        gst_object_unref(pipeline);
+    return nullptr;
+}

@@ -2,6 +2,7 @@
 
 #include <QString>
 
+typedef struct _GstElement GstElement;
 typedef struct _GstMessage GstMessage;
 
 // What the capture pipelines share of GStreamer.
@@ -10,3 +11,6 @@ typedef struct _GstMessage GstMessage;
 QString GStreamerInitError();
 // The text of the error message AMessage.
 QString GStreamerErrorText(GstMessage* AMessage);
+// The pipeline ADescription, owned by the caller; nullptr, with AError saying why, when it cannot
+// be built.
+GstElement* GStreamerPipeline(const QString& ADescription, QString& AError);

@@ -94,13 +94,9 @@ bool TVqVideoPipeline::Build(const TVqVideoSource& ASource) {
             (source.isEmpty() ? QStringLiteral("v4l2src") : source) + QStringLiteral(" ! ");
     description += FrameTail();
 
-    GError* parseError = nullptr;
-    FPipeline = gst_parse_launch(description.toUtf8().constData(), &parseError);
-    if (FPipeline)
-        gst_object_ref_sink(FPipeline);
-    if (parseError) {
-        const QString text = QString::fromUtf8(parseError->message);
-        g_clear_error(&parseError);
+    QString text;
+    FPipeline = GStreamerPipeline(description, text);
+    if (!FPipeline) {
         if (camera)
             gst_object_unref(camera);
         Release();
