@@ -7,6 +7,7 @@
 #include "fmImport.h"
 #include "fmScanImage.h"
 #include "fmSoundRcr.h"
+#include "fmVideoFrameCapture.h"
 
 #include <QDir>
 
@@ -57,4 +58,7 @@ void RegisterPawnWindows() {
     RegisterWindowFactory(TVqWindowKind::About, showAbout);
     RegisterWindowFactory(TVqWindowKind::Scanner, ShowScanImage);
     RegisterWindowFactory(TVqWindowKind::SoundRecorder, ShowSoundRecorder);
+    RegisterWindowFactory(TVqWindowKind::Camera, [](QWidget* AParent, const QString& AFolder) {
+        return ShowVideoFrameCapture(AParent, AFolder);
+    });
 }

@@ -179,6 +179,10 @@ void TfrmVideoFrameCapture::SaveClick() {
     reject();
 }
 
+void TfrmVideoFrameCapture::SetRotationAngle(int AValue) {
+    FRotationAngle = AValue % 90 == 0 ? (AValue % 360 + 360) % 360 : 0;
+}
+
 void TfrmVideoFrameCapture::Rotate(int AQuarterTurns) {
     FRotationAngle = (FRotationAngle + 90 * AQuarterTurns + 360) % 360;
     // A turned picture is taken afresh: the video goes live again.
@@ -196,9 +200,17 @@ QImage TfrmVideoFrameCapture::Turned(const QImage& AFrame) const {
     return FRotationAngle == 0 ? AFrame : AFrame.transformed(QTransform().rotate(FRotationAngle));
 }
 
-TVqWindowResult ShowVideoFrameCapture(QWidget* AParent, const QString& AFolder) {
+TVqWindowResult ShowVideoFrameCapture(QWidget* AParent, const QString& AFolder,
+                                      TVqVideoSettingsStorage& ASettings) {
     TfrmVideoFrameCapture window(AParent);
-    if (window.exec() != QDialog::Accepted)
+    window.SetRotationAngle(ASettings.RotationAngle);
+    const bool accepted = window.exec() == QDialog::Accepted;
+    // The camera keeps the turn it was left with, taken or not.
+    if (window.RotationAngle() != ASettings.RotationAngle) {
+        ASettings.RotationAngle = window.RotationAngle();
+        ASettings.Save();
+    }
+    if (!accepted)
         return {};
     const QString folder = AFolder.isEmpty() ? PrivateTempFolder() : AFolder;
     QFile file(QDir(folder).filePath(QStringLiteral("CameraImage.jpg")));
@@ -207,4 +219,10 @@ TVqWindowResult ShowVideoFrameCapture(QWidget* AParent, const QString& AFolder) 
         return {};
     }
     return {file.fileName(), {}};
+}
+
+TVqWindowResult ShowVideoFrameCapture(QWidget* AParent, const QString& AFolder) {
+    TVqVideoSettingsSharedIni settings;
+    settings.Load();
+    return ShowVideoFrameCapture(AParent, AFolder, settings);
 }

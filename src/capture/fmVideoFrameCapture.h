@@ -2,6 +2,7 @@
 
 #include "KdvThemeForm.h"
 #include "VqVideoPipeline.h"
+#include "VqVideoSettings.h"
 #include "VqWindowFactories.h"
 
 class QAction;
@@ -18,6 +19,8 @@ public:
 
     // The turn applied to the video in degrees: 0, 90, 180 or 270.
     int RotationAngle() const { return FRotationAngle; }
+    // Sets the turn, as far as it is a quarter turn (others count as none).
+    void SetRotationAngle(int AValue);
     // The frozen frame as shown, or a null image.
     const QImage& Picture() const { return FPicture; }
     // The frozen frame as a JPEG picture; empty when there is none.
@@ -53,6 +56,10 @@ private:
     QImage FPicture;
 };
 
-// Shows the capture window modally over AParent, saving the frozen frame as a JPEG file into
-// AFolder; the file, or an empty file when cancelled.
+// Shows the capture window modally over AParent, turned as ASettings say, saving the frozen frame
+// as a JPEG file into AFolder; the file, or an empty file when cancelled. The turn the user
+// leaves the window with is saved in ASettings.
+TVqWindowResult ShowVideoFrameCapture(QWidget* AParent, const QString& AFolder,
+                                      TVqVideoSettingsStorage& ASettings);
+// The same with this workstation's settings in the site's shared settings.
 TVqWindowResult ShowVideoFrameCapture(QWidget* AParent, const QString& AFolder);

@@ -5,6 +5,7 @@
 #include "VqWindowFactories.h"
 #include "fmScanImage.h"
 #include "fmSoundRcr.h"
+#include "fmVideoFrameCapture.h"
 #include "fraAttachments.h"
 
 #include <QApplication>
@@ -31,8 +32,13 @@ protected:
         backends.close();
         qputenv("SANE_CONFIG_DIR", Sane.path().toUtf8());
         qputenv("PAWN_AUDIO_SOURCE", "audiotestsrc is-live=true");
+        qputenv("PAWN_VIDEO_SOURCE",
+                "videotestsrc is-live=true ! video/x-raw,width=320,height=240");
         RegisterWindowFactory(TVqWindowKind::Scanner, ShowScanImage);
         RegisterWindowFactory(TVqWindowKind::SoundRecorder, ShowSoundRecorder);
+        RegisterWindowFactory(TVqWindowKind::Camera, [](QWidget* AParent, const QString& AFolder) {
+            return ShowVideoFrameCapture(AParent, AFolder);
+        });
         // Made after the windows are registered, as in the program.
         Frame = std::make_unique<TfraAttachments>();
         Frame->SetConnection(&Site.Db());
@@ -45,7 +51,9 @@ protected:
         Frame.reset();
         RegisterWindowFactory(TVqWindowKind::Scanner, {});
         RegisterWindowFactory(TVqWindowKind::SoundRecorder, {});
+        RegisterWindowFactory(TVqWindowKind::Camera, {});
         qunsetenv("PAWN_AUDIO_SOURCE");
+        qunsetenv("PAWN_VIDEO_SOURCE");
     }
     // The bytes stored for the attachment AName.
     QByteArray Stored(const QString& AName) {
@@ -111,5 +119,35 @@ TEST_F(CaptureAttachments, AScannedPageAndARecordedClipAreAddedToTheTicket) {
               "The customer asked about the ring.");
     // Only the picture's name was asked for.
     EXPECT_EQ(Prompts.Shown().size(), 1) << Prompts.Texts().join('\n').toStdString();
+}
+
+// A camera picture is taken turned as this workstation keeps it, and the turn the user leaves
+// the camera with is kept for the next picture.
+TEST_F(CaptureAttachments, ACameraPictureIsAddedAndTheTurnIsKeptForTheWorkstation) {
+    int startedAt = -1;
+    Driver.Then([&](QWidget* AWindow) {
+        auto* window = static_cast<TfrmVideoFrameCapture*>(AWindow);
+        startedAt = window->RotationAngle();
+        window->actRotateLeft->trigger();
+        if (!QTest::qWaitFor([&] {
+                window->actFreeze->trigger();
+                return !window->Picture().isNull();
+            })) {
+            ADD_FAILURE() << "no frame";
+            window->reject();
+            return;
+        }
+        window->actSave->trigger();
+    });
+    Prompts.Answer(QString("Counter photo"));
+    Frame->miAddFromCamera->trigger();
+    EXPECT_EQ(Driver.Pending(), 0);
+    EXPECT_EQ(startedAt, 90);
+    QImage picture;
+    ASSERT_TRUE(picture.loadFromData(Stored("Counter photo.jpg"), "JPG"));
+    EXPECT_EQ(picture.size(), QSize(320, 240));
+    TVqVideoSettingsSharedIni kept;
+    kept.Load();
+    EXPECT_EQ(kept.RotationAngle, 0);
 }
 } // namespace

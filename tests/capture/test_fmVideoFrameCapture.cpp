@@ -17,6 +17,13 @@
 #include <thread>
 
 namespace {
+// Capture settings kept in memory, counting how often they are saved.
+struct TMemorySettings : TVqVideoSettingsStorage {
+    int Saves = 0;
+    void Load() override {}
+    void Save() override { ++Saves; }
+};
+
 const QString Malfunction = QStringLiteral("Camera is malfunctioning or is not connected.");
 const QString NothingToSave = QStringLiteral("There is no video image to save.");
 
@@ -103,14 +110,21 @@ TEST_F(VideoCapture, SavesTheFrozenFrameAsJpegFileOrNothingOnCancel) {
         .Then([](QWidget* AWindow) { QTest::keyClick(AWindow, Qt::Key_Escape); })
         .Then([](QWidget* AWindow) {
             auto* window = static_cast<TfrmVideoFrameCapture*>(AWindow);
+            // The camera kept the turn it was left with.
+            EXPECT_EQ(window->RotationAngle(), 90);
             Frozen(*window);
             window->actCancel->trigger();
         });
-    const TVqWindowResult saved = ShowVideoFrameCapture(nullptr, folder.path());
+    TMemorySettings settings;
+    settings.RotationAngle = 0;
+    const TVqWindowResult saved = ShowVideoFrameCapture(nullptr, folder.path(), settings);
     EXPECT_EQ(QFileInfo(saved.File).absolutePath(), folder.path());
     EXPECT_EQ(QImage(saved.File, "JPEG").size(), QSize(240, 320));
-    EXPECT_TRUE(ShowVideoFrameCapture(nullptr, folder.path()).File.isEmpty());
-    EXPECT_TRUE(ShowVideoFrameCapture(nullptr, folder.path()).File.isEmpty());
+    EXPECT_EQ(settings.RotationAngle, 90);
+    EXPECT_EQ(settings.Saves, 1);
+    EXPECT_TRUE(ShowVideoFrameCapture(nullptr, folder.path(), settings).File.isEmpty());
+    EXPECT_TRUE(ShowVideoFrameCapture(nullptr, folder.path(), settings).File.isEmpty());
+    EXPECT_EQ(settings.Saves, 1);
     EXPECT_EQ(driver.Pending(), 0);
     EXPECT_TRUE(FPrompts.Texts().isEmpty()) << FPrompts.Texts().join('\n').toStdString();
 }
@@ -132,7 +146,8 @@ TEST_F(VideoCapture, CameraWithoutPicturesIsReportedAndNothingSaved) {
         });
         QElapsedTimer clock;
         clock.start();
-        EXPECT_TRUE(ShowVideoFrameCapture(nullptr, {}).File.isEmpty());
+        TMemorySettings settings;
+        EXPECT_TRUE(ShowVideoFrameCapture(nullptr, {}, settings).File.isEmpty());
         EXPECT_LT(clock.elapsed(), TVqVideoPipeline::TimeoutMs + 1500);
         EXPECT_EQ(FPrompts.Texts(), QStringList({Malfunction, NothingToSave}));
     }
