@@ -3,10 +3,10 @@
 #include "VelqoraCfg.h"
 #include "VqApplicationInfo.h"
 #include "VqErrors.h"
-#include "VqLibraryPath.h"
 #include "VqVersion.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QGridLayout>
@@ -29,26 +29,28 @@ const QString Notice2 = QStringLiteral(
     "Use them for law-enforcement purposes only, and do not pass them on outside the agency \n"
     "except as the law allows.\n");
 
-// The program's own modules: the running program, its libraries, and the libraries of its
-// library folder.
-bool ownModule(const QString& APath) {
-    const QFileInfo module(APath);
-    if (APath == QFileInfo(QCoreApplication::applicationFilePath()).canonicalFilePath() ||
-        module.fileName().startsWith(QStringLiteral("libpawn_")))
-        return true;
-    // Without a configuration there is no library folder to compare with.
+// The libraries of the site's library folder, as the files they lead to; none without a
+// configuration.
+QSet<QString> libraryFolderModules() {
+    QSet<QString> modules;
     try {
-        const QString inLibPath = LibraryInLibPath(module.fileName());
-        return !inLibPath.isEmpty() && QFileInfo(inLibPath).canonicalFilePath() == APath;
+        const QDir folder(TVelqoraIni().LibPath());
+        for (const QFileInfo& entry : folder.entryInfoList({QStringLiteral("*.so*")}, QDir::Files))
+            modules.insert(entry.canonicalFilePath());
     } catch (const EVqError&) {
-        return false;
     }
+    return modules;
 }
 
-QString moduleVersion(const QString& APath) {
-    if (ownModule(APath))
-        return QStringLiteral(VQ_FILE_VERSION);
+// The version the module APath carries: the program's own modules (the running program APath,
+// its libraries, those of its library folder AOwnLibraries) the program's, others the one in
+// their file name after ".so.", else none.
+QString moduleVersion(const QString& APath, const QString& AProgram,
+                      const QSet<QString>& AOwnLibraries) {
     const QString name = QFileInfo(APath).fileName();
+    if (APath == AProgram || name.startsWith(QStringLiteral("libpawn_")) ||
+        AOwnLibraries.contains(APath))
+        return QStringLiteral(VQ_FILE_VERSION);
     const qsizetype so = name.indexOf(QStringLiteral(".so."));
     return so < 0 ? QString() : name.mid(so + 4);
 }
@@ -85,6 +87,7 @@ QList<TVqModuleInfo> LoadedModules(const QString& AMapsFile) {
         return modules;
     QSet<QString> seen;
     const QString program = QFileInfo(QCoreApplication::applicationFilePath()).canonicalFilePath();
+    const QSet<QString> ownLibraries = libraryFolderModules();
     // address perms offset device inode path: the path is the sixth field, and may hold blanks.
     for (const QByteArray& line : maps.readAll().split('\n')) {
         const QString text = QString::fromUtf8(line);
@@ -96,7 +99,7 @@ QList<TVqModuleInfo> LoadedModules(const QString& AMapsFile) {
         if ((path != program && !name.contains(QStringLiteral(".so"))) || seen.contains(path))
             continue;
         seen.insert(path);
-        modules.append({name, moduleVersion(path), path});
+        modules.append({name, moduleVersion(path, program, ownLibraries), path});
     }
     return modules;
 }

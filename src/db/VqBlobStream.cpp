@@ -40,11 +40,6 @@ QByteArray nextChunk(const TVqBlobStream::TSource& ASource, qint64 AMax) {
     return chunk;
 }
 
-void checkNames(const QString& ATable, const QString& AColumn, const QString& ASizeColumn) {
-    for (const QString& name : {ATable, AColumn, ASizeColumn})
-        CheckSqlName(name);
-}
-
 // --- SQLite
 
 // The page cache of a large write, in KiB.
@@ -131,10 +126,11 @@ private:
 };
 } // namespace
 
-TVqSqliteBlobStream::TVqSqliteBlobStream(TVqSQLDatabase& ADatabase, const QString& ATable,
-                                         const QString& AColumn, const QString& ASizeColumn)
+TVqBlobStream::TVqBlobStream(TVqSQLDatabase& ADatabase, const QString& ATable,
+                             const QString& AColumn, const QString& ASizeColumn)
     : FDatabase(ADatabase), FTable(ATable), FColumn(AColumn), FSizeColumn(ASizeColumn) {
-    checkNames(ATable, AColumn, ASizeColumn);
+    for (const QString& name : {ATable, AColumn, ASizeColumn})
+        CheckSqlName(name);
 }
 
 std::optional<qint64> TVqSqliteBlobStream::Size(const QString& AKey) {
@@ -210,12 +206,6 @@ bool TVqSqliteBlobStream::Read(const QString& AKey, qint64 AChunkSize, const TSi
 qint64 TVqSqliteBlobStream::MaxSize() {
     const TVqSessionHold hold(FDatabase);
     return sqlite3_limit(sqliteHandle(FDatabase), SQLITE_LIMIT_LENGTH, -1);
-}
-
-TVqPgBlobStream::TVqPgBlobStream(TVqSQLDatabase& ADatabase, const QString& ATable,
-                                 const QString& AColumn, const QString& ASizeColumn)
-    : FDatabase(ADatabase), FTable(ATable), FColumn(AColumn), FSizeColumn(ASizeColumn) {
-    checkNames(ATable, AColumn, ASizeColumn);
 }
 
 std::optional<qint64> TVqPgBlobStream::Size(const QString& AKey) {

@@ -20,6 +20,10 @@ public:
     // Takes the next chunk of bytes read.
     using TSink = std::function<void(const QByteArray& AChunk)>;
 
+    // The large column AColumn of ATable, its byte count in ASizeColumn; a name that is not a
+    // plain SQL name raises EVqError.
+    TVqBlobStream(TVqSQLDatabase& ADatabase, const QString& ATable, const QString& AColumn,
+                  const QString& ASizeColumn);
     virtual ~TVqBlobStream() = default;
     // The bytes kept in the row AKey (0 when none); nothing when there is no such row.
     virtual std::optional<qint64> Size(const QString& AKey) = 0;
@@ -32,42 +36,34 @@ public:
     virtual bool Read(const QString& AKey, qint64 AChunkSize, const TSink& ASink) = 0;
     // The most bytes one value can hold.
     virtual qint64 MaxSize() = 0;
+
+protected:
+    TVqSQLDatabase& FDatabase;
+    QString FTable;
+    QString FColumn;
+    QString FSizeColumn;
 };
 
 // SQLite: the value is made of the final size filled with zeros in one statement, then written
 // in place through the library's blob handle.
 class TVqSqliteBlobStream final : public TVqBlobStream {
 public:
-    TVqSqliteBlobStream(TVqSQLDatabase& ADatabase, const QString& ATable, const QString& AColumn,
-                        const QString& ASizeColumn);
+    using TVqBlobStream::TVqBlobStream;
     std::optional<qint64> Size(const QString& AKey) override;
     bool Write(const QString& AKey, qint64 ASize, qint64 AChunkSize,
                const TSource& ASource) override;
     bool Read(const QString& AKey, qint64 AChunkSize, const TSink& ASink) override;
     qint64 MaxSize() override;
-
-private:
-    TVqSQLDatabase& FDatabase;
-    QString FTable;
-    QString FColumn;
-    QString FSizeColumn;
 };
 
 // PostgreSQL: the column holds the id of a large object; a new object is written for new bytes
 // and the table's trigger unlinks the one it replaces, as it does when the row goes.
 class TVqPgBlobStream final : public TVqBlobStream {
 public:
-    TVqPgBlobStream(TVqSQLDatabase& ADatabase, const QString& ATable, const QString& AColumn,
-                    const QString& ASizeColumn);
+    using TVqBlobStream::TVqBlobStream;
     std::optional<qint64> Size(const QString& AKey) override;
     bool Write(const QString& AKey, qint64 ASize, qint64 AChunkSize,
                const TSource& ASource) override;
     bool Read(const QString& AKey, qint64 AChunkSize, const TSink& ASink) override;
     qint64 MaxSize() override;
-
-private:
-    TVqSQLDatabase& FDatabase;
-    QString FTable;
-    QString FColumn;
-    QString FSizeColumn;
 };

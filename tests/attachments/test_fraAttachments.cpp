@@ -1,3 +1,4 @@
+#include "JpegPicture.h"
 #include "ModalDriver.h"
 #include "ScriptedPrompts.h"
 #include "SeededSite.h"
@@ -7,7 +8,6 @@
 #include "fraAttachments.h"
 
 #include <QAction>
-#include <QBuffer>
 #include <QClipboard>
 #include <QFile>
 #include <QFrame>
@@ -382,14 +382,7 @@ TEST_F(AttachmentsFrame, CaptureWindowsAreOfferedOnceThereAndWhatTheySaveIsAdded
             return TVqWindowResult{file.fileName(), AComments};
         };
     };
-    QImage picture(8, 8, QImage::Format_RGB32);
-    picture.fill(Qt::blue);
-    QByteArray jpeg;
-    {
-        QBuffer buffer(&jpeg);
-        buffer.open(QIODevice::WriteOnly);
-        picture.save(&buffer, "JPG");
-    }
+    const QByteArray jpeg = JpegPicture({8, 8}, Qt::blue);
     RegisterWindowFactory(TVqWindowKind::Camera, window("frame.jpg", jpeg, {}));
     RegisterWindowFactory(TVqWindowKind::SoundRecorder,
                           window("clip.wav", "RIFF....", "Interview at the counter"));

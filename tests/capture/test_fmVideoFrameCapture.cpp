@@ -1,9 +1,9 @@
+#include "JpegPicture.h"
 #include "ModalDriver.h"
 #include "ScriptedPrompts.h"
 #include "fmVideoFrameCapture.h"
 
 #include <QAction>
-#include <QBuffer>
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QImage>
@@ -170,12 +170,7 @@ private:
         QTcpServer server;
         server.listen(QHostAddress::LocalHost);
         FPortPromise.set_value(server.serverPort());
-        QImage frame(160, 120, QImage::Format_RGB32);
-        frame.fill(Qt::blue);
-        QByteArray jpeg;
-        QBuffer buffer(&jpeg);
-        buffer.open(QIODevice::WriteOnly);
-        frame.save(&buffer, "JPEG");
+        const QByteArray jpeg = JpegPicture({160, 120}, Qt::blue);
         const QByteArray credentials = "Basic " + QByteArray("officer:s3cret").toBase64();
         while (!FStop) {
             if (!server.waitForNewConnection(50))

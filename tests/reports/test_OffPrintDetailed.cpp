@@ -1,3 +1,4 @@
+#include "JpegPicture.h"
 #include "ModalDriver.h"
 #include "PdfText.h"
 #include "QtPrinters.h"
@@ -7,7 +8,6 @@
 #include "VqFormat.h"
 #include "utReportOutput.h"
 
-#include <QBuffer>
 #include <QDialog>
 #include <QDir>
 #include <QFile>
@@ -153,12 +153,7 @@ TEST_F(OffPrintDetailed, AnUnknownReportIsRefusedAndNothingWritten) {
 // stands in for one the site does not know.
 TEST_F(OffPrintDetailed, TheAgencyIsTheOneTheReportNames) {
     const QString county = QStringLiteral("Carrow County Sheriff's Office");
-    QImage logo(120, 80, QImage::Format_RGB32);
-    logo.fill(Qt::darkGreen);
-    QByteArray jpeg;
-    QBuffer buffer(&jpeg);
-    buffer.open(QIODevice::WriteOnly);
-    logo.save(&buffer, "JPEG");
+    const QByteArray jpeg = JpegPicture({120, 80}, Qt::darkGreen);
     Site.Db().ExecSQL("INSERT INTO CFGAGNCY (ORG_ABBREV, ORG, UNIQUEKEY, [PRIMARY]) VALUES ('CSO', "
                       ":o, 'CSOKEY', 0)",
                       {county});

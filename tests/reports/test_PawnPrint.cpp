@@ -1,3 +1,4 @@
+#include "JpegPicture.h"
 #include "ModalDriver.h"
 #include "PdfText.h"
 #include "QtPrinters.h"
@@ -7,7 +8,6 @@
 #include "VqFormat.h"
 #include "utReportOutput.h"
 
-#include <QBuffer>
 #include <QDialog>
 #include <QDir>
 #include <QFile>
@@ -128,12 +128,7 @@ TEST_F(PawnPrint, TheAgencyLogoIsPrintedWhenTheAgencyHasOne) {
     Output.SetEnabled(true);
     for (const bool withLogo : {false, true}) {
         if (withLogo) {
-            QImage logo(120, 80, QImage::Format_RGB32);
-            logo.fill(Qt::darkBlue);
-            QByteArray jpeg;
-            QBuffer buffer(&jpeg);
-            buffer.open(QIODevice::WriteOnly);
-            logo.save(&buffer, "JPEG");
+            const QByteArray jpeg = JpegPicture({120, 80}, Qt::darkBlue);
             Site.Db().ExecSQL("INSERT INTO CFGLOGO (AGENCY, AgencyLogo, UniqueKey) VALUES ((SELECT "
                               "UNIQUEKEY FROM CFGAGNCY WHERE [PRIMARY] = 1), :logo, 'LOGOKEY')",
                               {jpeg});
