@@ -6,8 +6,18 @@
 #include "VqSignedInUser.h"
 #include "VqUniqueID.h"
 
+#include "VelqoraCfg.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QUrl>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
 #include <sodium.h>
+#include <unistd.h>
 
 namespace {
 const QString ConflictMessage = QStringLiteral(
@@ -23,11 +33,48 @@ void EnsureSodium() {
 bool SameName(const QString& A, const QString& B) {
     return A.compare(B, Qt::CaseInsensitive) == 0;
 }
+
+// Writes a fresh key to AKeyFile, readable by its owner only. The file appears whole or not at
+// all: it is written under another name and linked into place, so two workstations making the
+// key at once end up sharing the one linked first.
+void MakeKeyFile(const QString& AKeyFile) {
+    QByteArray key(crypto_secretbox_KEYBYTES, Qt::Uninitialized);
+    randombytes_buf(key.data(), size_t(key.size()));
+    const QByteArray text = key.toBase64() + '\n';
+    sodium_memzero(key.data(), size_t(key.size()));
+    const QByteArray path = QFile::encodeName(AKeyFile);
+    const QByteArray pending =
+        path + ".new." + QByteArray::number(QCoreApplication::applicationPid());
+    const int fd = ::open(pending.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    const bool written =
+        fd >= 0 && ::write(fd, text.constData(), size_t(text.size())) == ssize_t(text.size()) &&
+        ::fsync(fd) == 0;
+    const int saved = errno;
+    if (fd >= 0)
+        ::close(fd);
+    const bool linked =
+        written && (::link(pending.constData(), path.constData()) == 0 || errno == EEXIST);
+    const int linkError = errno;
+    ::unlink(pending.constData());
+    if (!linked)
+        throw EVqError(
+            QStringLiteral("The site's key for camera passwords cannot be written to "
+                           "%1: %2")
+                .arg(AKeyFile, QString::fromLocal8Bit(strerror(written ? linkError : saved))));
+}
 } // namespace
 
-TVqIPCameraSettings::TVqIPCameraSettings(TVqSQLDatabase& ACfg, IVqSignedInUser& AUser)
-    : FCfg(ACfg), FUser(AUser) {
+TVqIPCameraSettings::TVqIPCameraSettings(TVqSQLDatabase& ACfg, IVqSignedInUser& AUser,
+                                         const QString& AKeyFile)
+    : FCfg(ACfg), FUser(AUser), FKeyFile(AKeyFile) {
     GetCameras();
+}
+
+QString TVqIPCameraSettings::DefaultKeyFile() {
+    const QString configFile = TVelqoraIni().VelqoraIni();
+    return configFile.isEmpty()
+               ? QString()
+               : QFileInfo(configFile).absoluteDir().filePath(QStringLiteral("IPCamera.key"));
 }
 
 QString TVqIPCameraSettings::AgencyKeyOnce() {
@@ -159,10 +206,14 @@ void TVqIPCameraSettings::UpdateCameraInfo(const QString& ACameraName, const QSt
 
 void TVqIPCameraSettings::CommitChanges() {
     const QString agency = AgencyKeyOnce();
-    // Made before the transaction: a key another workstation creates at the same moment must
-    // not abort this one.
+    // A key that cannot be had fails the commit before anything is written.
     SiteKey();
     TVqTransaction transaction(FCfg);
+    // The agency's row is the lock of its camera list: workstations committing at once take
+    // turns, so the name check below sees what the other one added.
+    FCfg.ExecSQL(QStringLiteral("UPDATE CfgAgncy SET Org_Abbrev = Org_Abbrev WHERE UniqueKey = "
+                                ":AgencyFKey"),
+                 {agency});
     // Deletions first, so a camera deleted and added again under its name does not collide
     // with itself.
     for (const TVqIPCameraInfo& camera : FCameras)
@@ -220,33 +271,21 @@ const QByteArray& TVqIPCameraSettings::SiteKey() {
     if (!FSiteKey.isEmpty())
         return FSiteKey;
     EnsureSodium();
-    const QString readSql = QStringLiteral("SELECT VariableValue FROM SharedIni WHERE "
-                                           "VariableGroup = :VariableGroup AND VariableId = "
-                                           ":VariableId");
-    QString stored = QueryScalar(FCfg, readSql, {KeySection, KeyEntry}).toString();
-    if (stored.isEmpty()) {
-        QByteArray fresh(crypto_secretbox_KEYBYTES, Qt::Uninitialized);
-        randombytes_buf(fresh.data(), size_t(fresh.size()));
-        try {
-            // One key for the whole site: the unique index on the entry lets only the first
-            // workstation's insert through.
-            FCfg.ExecSQL(QStringLiteral("INSERT INTO SharedIni (VariableGroup, VariableId, "
-                                        "VariableValue, UniqueKey) SELECT :VariableGroup, "
-                                        ":VariableId, :VariableValue, :UniqueKey WHERE NOT EXISTS "
-                                        "(SELECT 1 FROM SharedIni WHERE VariableGroup = "
-                                        ":VariableGroup AND VariableId = :VariableId)"),
-                         {KeySection, KeyEntry, QString::fromLatin1(fresh.toBase64()),
-                          NewUniqueKey(), KeySection, KeyEntry});
-        } catch (const EDatabaseError&) {
-            // Another workstation made the key meanwhile; it is read below.
-        }
-        sodium_memzero(fresh.data(), size_t(fresh.size()));
-        stored = QueryScalar(FCfg, readSql, {KeySection, KeyEntry}).toString();
-    }
-    FSiteKey = QByteArray::fromBase64(stored.toLatin1());
+    if (FKeyFile.isEmpty())
+        throw EVqError(QStringLiteral("The site's key for camera passwords has no place: the "
+                                      "configuration file was not found."));
+    QFile file(FKeyFile);
+    if (!file.exists())
+        MakeKeyFile(FKeyFile);
+    if (!file.open(QIODevice::ReadOnly))
+        throw EVqError(QStringLiteral("The site's key for camera passwords cannot be read from "
+                                      "%1: %2")
+                           .arg(FKeyFile, file.errorString()));
+    FSiteKey = QByteArray::fromBase64(file.readAll().trimmed());
     if (FSiteKey.size() != int(crypto_secretbox_KEYBYTES)) {
         FSiteKey.clear();
-        throw EVqError(QStringLiteral("The site's key for camera passwords is damaged."));
+        throw EVqError(
+            QStringLiteral("The site's key for camera passwords in %1 is damaged.").arg(FKeyFile));
     }
     return FSiteKey;
 }

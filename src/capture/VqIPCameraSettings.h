@@ -23,19 +23,22 @@ struct TVqIPCameraInfo {
 
 // The network cameras of the signed-in user's agency (table CfgIPCamera), edited in memory by
 // the configuration window and written back by CommitChanges. Cameras named like an attached
-// device are ignored for as long as this object lives, or until the device leaves.
+// device are ignored for as long as this object lives, or until the device leaves. Passwords are
+// sealed with the site's key, kept in a file outside the database so that a copy of the
+// database does not give them away.
 class TVqIPCameraSettings {
 public:
-    // Reads the cameras at once; ACfg and AUser must outlive the object.
-    TVqIPCameraSettings(TVqSQLDatabase& ACfg, IVqSignedInUser& AUser);
+    // Reads the cameras at once; ACfg and AUser must outlive the object. AKeyFile holds the
+    // site's key, made there (readable by its owner only) when it does not exist yet.
+    TVqIPCameraSettings(TVqSQLDatabase& ACfg, IVqSignedInUser& AUser, const QString& AKeyFile);
 
     static inline const QString CameraExistsMessage =
         QStringLiteral("A camera with that name already exists. Please enter a different name.");
     static inline const QString BadURLMessage =
         QStringLiteral("The IP camera URL must begin with http://, https:// or rtsp://.");
-    // Where the site's key for camera passwords is kept in the shared settings.
-    static inline const QString KeySection = QStringLiteral("SiteSecrets");
-    static inline const QString KeyEntry = QStringLiteral("IPCameraPasswordKey");
+    // The key file beside the workstation's configuration file; every workstation of a site
+    // needs the same one.
+    static QString DefaultKeyFile();
 
     // Reads the agency's cameras again, dropping every mark; the agency key is found once.
     void GetCameras();
@@ -79,7 +82,7 @@ public:
 
 private:
     QString AgencyKeyOnce();
-    // The site's key, made once for the whole site when there is none.
+    // The site's key, made when there is none.
     const QByteArray& SiteKey();
     QString Encrypt(const QString& APassword);
     QString Decrypt(const QString& AStored);
@@ -87,6 +90,7 @@ private:
 
     TVqSQLDatabase& FCfg;
     IVqSignedInUser& FUser;
+    QString FKeyFile;
     QString FUserName;
     QString FAgencyKey;
     QByteArray FSiteKey;

@@ -21,7 +21,7 @@ public:
         logText(ATitle, AText);
         return AButtons == TVqButtons::YesNo ? TVqAnswer::No : TVqAnswer::Cancel;
     }
-    std::optional<QString> inputText(const QString&, const QString&, const QString&) override {
+    std::optional<QString> inputText(const QString&, const QString&, const QString&, int) override {
         return std::nullopt;
     }
     QStringList openFiles(const QString&, const QString&, const QString&, bool,

@@ -24,9 +24,9 @@ public:
     virtual TVqAnswer confirm(const QString& AText, TVqButtons AButtons = TVqButtons::YesNo,
                               TVqPromptIcon AIcon = TVqPromptIcon::Question,
                               const QString& ATitle = {}) = 0;
-    // The text entered, or nothing when cancelled.
+    // The text entered, or nothing when cancelled; at most AMaxLength characters unless 0.
     virtual std::optional<QString> inputText(const QString& ATitle, const QString& ALabel,
-                                             const QString& AValue = {}) = 0;
+                                             const QString& AValue = {}, int AMaxLength = 0) = 0;
     // The files chosen (empty when cancelled); AFilter in Qt's "Text (*.txt)" form, filters
     // separated by ";;", ASelectedFilter the one shown first.
     virtual QStringList openFiles(const QString& ATitle, const QString& AFilter,

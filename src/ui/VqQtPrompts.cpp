@@ -8,6 +8,7 @@
 #include <QFontMetrics>
 #include <QInputDialog>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QScreen>
 #include <QTimer>
@@ -83,13 +84,18 @@ TVqAnswer TVqQtPrompts::confirm(const QString& AText, TVqButtons AButtons, TVqPr
 }
 
 std::optional<QString> TVqQtPrompts::inputText(const QString& ATitle, const QString& ALabel,
-                                               const QString& AValue) {
-    bool ok = false;
-    const QString text =
-        QInputDialog::getText(parentWindow(), ATitle, ALabel, QLineEdit::Normal, AValue, &ok);
-    if (!ok)
+                                               const QString& AValue, int AMaxLength) {
+    QInputDialog dialog(parentWindow());
+    dialog.setWindowTitle(ATitle);
+    dialog.setLabelText(ALabel);
+    dialog.setInputMode(QInputDialog::TextInput);
+    dialog.setTextValue(AValue);
+    if (AMaxLength > 0)
+        if (auto* box = dialog.findChild<QLineEdit*>())
+            box->setMaxLength(AMaxLength);
+    if (dialog.exec() != QDialog::Accepted)
         return std::nullopt;
-    return text;
+    return dialog.textValue();
 }
 
 QStringList TVqQtPrompts::openFiles(const QString& ATitle, const QString& AFilter,

@@ -12,7 +12,7 @@ public:
                       TVqPromptIcon AIcon = TVqPromptIcon::Question,
                       const QString& ATitle = {}) override;
     std::optional<QString> inputText(const QString& ATitle, const QString& ALabel,
-                                     const QString& AValue = {}) override;
+                                     const QString& AValue = {}, int AMaxLength = 0) override;
     QStringList openFiles(const QString& ATitle, const QString& AFilter,
                           const QString& AFolder = {}, bool AMultiple = false,
                           const QString& ASelectedFilter = {}) override;

@@ -31,9 +31,9 @@ const QString Me = QStringLiteral("P100");
 class TPrompts : public TScriptedPrompts {
 public:
     std::optional<QString> inputText(const QString& ATitle, const QString& ALabel,
-                                     const QString& AValue = {}) override {
+                                     const QString& AValue = {}, int AMaxLength = 0) override {
         StartedFrom.append(AValue);
-        return TScriptedPrompts::inputText(ATitle, ALabel, AValue);
+        return TScriptedPrompts::inputText(ATitle, ALabel, AValue, AMaxLength);
     }
     QString saveFile(const QString& ATitle, const QString& AFilter,
                      const QString& AFileName = {}) override {

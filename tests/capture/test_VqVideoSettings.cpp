@@ -1,73 +1,12 @@
+#include "CameraSite.h"
 #include "ErrorOf.h"
-#include "ScriptedPrompts.h"
-#include "SeededSite.h"
-#include "VqDBLib.h"
-#include "VqIPCameraSettings.h"
-#include "VqSignedInUser.h"
 #include "VqSystemInfo.h"
-#include "VqUniqueID.h"
 #include "VqVideoSettings.h"
 
-#include <gtest/gtest.h>
+#include <QFile>
 
 namespace {
-class TFakeSignedInUser : public IVqSignedInUser {
-public:
-    explicit TFakeSignedInUser(const QString& AAgency) : FAgency(AAgency) {}
-    QString UserName() const override { return QStringLiteral("CLERK"); }
-    QString GetUserPrimaryAgency(const QString& AUserName) override {
-        return AUserName == UserName() ? FAgency : QString();
-    }
-    QString GetLoginPERNO(const QString&) override { return QString(); }
-
-private:
-    QString FAgency;
-};
-
-// A seeded site (primary agency VPD) with a second agency SCSO; VPD has the cameras Door, Garage
-// and Lobby, SCSO the camera Harbor.
-class CameraSettings : public testing::Test {
-protected:
-    void SetUp() override {
-        Site.Db().ExecSQL("INSERT INTO CFGAGNCY (UNIQUEKEY, ORG_ABBREV, ORG, [PRIMARY]) VALUES "
-                          "('SCSOKEY', 'SCSO', 'Velqora Sheriff', 0)");
-        Vpd = Scalar("SELECT UNIQUEKEY FROM CFGAGNCY WHERE ORG_ABBREV = 'VPD'").toString();
-        for (const char* name : {"Door", "Garage", "Lobby"})
-            AddRow(name, Vpd);
-        AddRow("Harbor", "SCSOKEY");
-    }
-
-    void AddRow(const QString& AName, const QString& AAgencyKey) {
-        Site.Db().ExecSQL("INSERT INTO CfgIPCamera (CameraName, CameraURL, AgencyFKey, UniqueKey) "
-                          "VALUES (:n, :u, :a, :k)",
-                          {AName, "rtsp://cam/" + AName, AAgencyKey, NewUniqueKey()});
-    }
-
-    QVariant Scalar(const QString& ASql, const QVariantList& AParams = {}) {
-        return QueryScalar(Site.Db(), ASql, AParams);
-    }
-
-    // Every row of the table, name, URL, user, stored password and agency, in name order.
-    QStringList Rows() {
-        QSqlQuery q = Site.Db().RunSql("SELECT CameraName, CameraURL, UserName, [Password], "
-                                       "AgencyFKey FROM CfgIPCamera ORDER BY CameraName");
-        QStringList rows;
-        while (q.next())
-            rows << QStringList{q.value(0).toString(), q.value(1).toString(), q.value(2).toString(),
-                                q.value(3).toString(), q.value(4).toString()}
-                        .join(u'|');
-        return rows;
-    }
-
-    static QStringList Names(const TVqIPCameraSettings& ASettings) {
-        return ASettings.CameraString().split(u'\n', Qt::SkipEmptyParts);
-    }
-
-    TSeededSite Site;
-    TScriptedPrompts Scripted;
-    TFakeSignedInUser Clerk{QStringLiteral("VPD")};
-    QString Vpd;
-};
+class CameraSettings : public TCameraSite {};
 
 TEST_F(CameraSettings, WorkstationSettingsDefaultAndAreKeptPerComputer) {
     const QString computer = ComputerName().isEmpty() ? QStringLiteral("unknown") : ComputerName();
@@ -115,7 +54,7 @@ TEST_F(CameraSettings, WorkstationSettingsDefaultAndAreKeptPerComputer) {
 }
 
 TEST_F(CameraSettings, OnlyTheUsersAgencysCamerasAndConflictsWithAttachedDevices) {
-    TVqIPCameraSettings settings(Site.Db(), Clerk);
+    TVqIPCameraSettings settings(Site.Db(), Clerk, KeyFile());
     EXPECT_EQ(Names(settings), QStringList({"Door", "Garage", "Lobby"}));
     EXPECT_EQ(settings.AgencyKey(), Vpd);
     EXPECT_EQ(settings.UserName(), "CLERK");
@@ -126,9 +65,9 @@ TEST_F(CameraSettings, OnlyTheUsersAgencysCamerasAndConflictsWithAttachedDevices
 
     // An abbreviation is a value, not SQL: a quote in it finds no agency, so the primary one.
     TFakeSignedInUser crafted("x' OR '1'='1");
-    EXPECT_EQ(Names(TVqIPCameraSettings(Site.Db(), crafted)), Names(settings));
+    EXPECT_EQ(Names(TVqIPCameraSettings(Site.Db(), crafted, KeyFile())), Names(settings));
     TFakeSignedInUser deputy("SCSO");
-    EXPECT_EQ(Names(TVqIPCameraSettings(Site.Db(), deputy)), QStringList{"Harbor"});
+    EXPECT_EQ(Names(TVqIPCameraSettings(Site.Db(), deputy, KeyFile())), QStringList{"Harbor"});
 
     EXPECT_TRUE(TVqIPCameraSettings::TokenInDelimString("USB Cam\r\nLOBBY\r\n", "lobby"));
     EXPECT_FALSE(TVqIPCameraSettings::TokenInDelimString("USB Cam\nLobby 2\n", "Lobby"));
@@ -146,7 +85,7 @@ TEST_F(CameraSettings, OnlyTheUsersAgencysCamerasAndConflictsWithAttachedDevices
 }
 
 TEST_F(CameraSettings, ChangesAreCommittedTogetherOrNotAtAll) {
-    TVqIPCameraSettings settings(Site.Db(), Clerk);
+    TVqIPCameraSettings settings(Site.Db(), Clerk, KeyFile());
     settings.AddCameraAndMark("Yard");
     settings.UpdateCameraInfo("Yard", "http://yard/video", "cam", "");
     // A rename is a deletion and an addition.
@@ -187,12 +126,12 @@ TEST_F(CameraSettings, ChangesAreCommittedTogetherOrNotAtAll) {
     settings.UpdateRotationAngle("Lobby", 180);
     EXPECT_EQ(Scalar("SELECT RotationAngle FROM CfgIPCamera WHERE CameraName = 'Lobby'").toInt(),
               180);
-    TVqIPCameraSettings other(Site.Db(), Clerk);
+    TVqIPCameraSettings other(Site.Db(), Clerk, KeyFile());
     EXPECT_EQ(other.GetRotationAngle(other.GetIndexByName("Lobby")), 180);
 }
 
 TEST_F(CameraSettings, ANameTakenMeanwhileIsRefusedAndNothingIsWritten) {
-    TVqIPCameraSettings settings(Site.Db(), Clerk);
+    TVqIPCameraSettings settings(Site.Db(), Clerk, KeyFile());
     settings.DeleteCameraAndMark("Door");
     settings.AddCameraAndMark("Yard");
     settings.UpdateCameraInfo("Lobby", "https://lobby/live", "", "");
@@ -209,8 +148,16 @@ TEST_F(CameraSettings, ANameTakenMeanwhileIsRefusedAndNothingIsWritten) {
 
 TEST_F(CameraSettings, PasswordsAreStoredSealedAndReadBackClear) {
     const QString secret = QStringLiteral("p@ss wörd");
+    // A key that cannot be made fails the commit before anything is written.
+    const QStringList before = Rows();
+    TVqIPCameraSettings homeless(Site.Db(), Clerk, "/nonexistent/folder/IPCamera.key");
+    homeless.UpdateCameraInfo("Door", "rtsp://door/2", "guard", "secret");
+    EXPECT_TRUE(ErrorOf([&] { homeless.CommitChanges(); })
+                    .startsWith("The site's key for camera passwords cannot be written to "
+                                "/nonexistent/folder/IPCamera.key: "));
+    EXPECT_EQ(Rows(), before);
     {
-        TVqIPCameraSettings settings(Site.Db(), Clerk);
+        TVqIPCameraSettings settings(Site.Db(), Clerk, KeyFile());
         settings.UpdateCameraInfo("Lobby", "rtsp://lobby/1", "guard", secret);
         settings.AddCameraAndMark("Yard");
         settings.UpdateCameraInfo("Yard", "rtsp://yard/1", "guard", secret);
@@ -224,22 +171,35 @@ TEST_F(CameraSettings, PasswordsAreStoredSealedAndReadBackClear) {
     EXPECT_FALSE(lobby.contains("ss w"));
     // A fresh nonce each time: equal passwords do not look equal.
     EXPECT_NE(lobby, yard);
-    const QString key = Scalar("SELECT VariableValue FROM SHAREDINI WHERE VariableGroup = "
-                               "'SiteSecrets' AND VariableId = 'IPCameraPasswordKey'")
-                            .toString();
-    EXPECT_EQ(QByteArray::fromBase64(key.toLatin1()).size(), 32);
+    // The key is kept outside the database, readable by its owner only.
+    QFile keyFile(KeyFile());
+    EXPECT_EQ(keyFile.permissions() & ~(QFile::ReadUser | QFile::WriteUser),
+              QFile::ReadOwner | QFile::WriteOwner);
+    ASSERT_TRUE(keyFile.open(QIODevice::ReadOnly));
+    const QByteArray key = QByteArray::fromBase64(keyFile.readAll().trimmed());
+    keyFile.close();
+    EXPECT_EQ(key.size(), 32);
+    EXPECT_EQ(Scalar("SELECT COUNT(*) FROM SHAREDINI WHERE VariableValue LIKE :k",
+                     {"%" + QString::fromLatin1(key.toBase64()) + "%"})
+                  .toInt(),
+              0);
 
-    TVqIPCameraSettings reader(Site.Db(), Clerk);
+    TVqIPCameraSettings reader(Site.Db(), Clerk, KeyFile());
     EXPECT_EQ(reader.GetPassword(reader.GetIndexByName("Lobby")), secret);
     EXPECT_EQ(reader.GetPassword(reader.GetIndexByName("Yard")), secret);
     EXPECT_EQ(reader.GetPassword(reader.GetIndexByName("Door")), "");
 
-    // Another site key cannot open them.
-    Site.Db().ExecSQL("UPDATE SHAREDINI SET VariableValue = :v WHERE VariableId = "
-                      "'IPCameraPasswordKey'",
-                      {QString::fromLatin1(QByteArray(32, 'k').toBase64())});
-    EXPECT_EQ(ErrorOf([&] { TVqIPCameraSettings(Site.Db(), Clerk); }),
+    // Another site key cannot open them; a damaged one is named.
+    ASSERT_TRUE(keyFile.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    keyFile.write(QByteArray(32, 'k').toBase64());
+    keyFile.close();
+    EXPECT_EQ(ErrorOf([&] { TVqIPCameraSettings(Site.Db(), Clerk, KeyFile()); }),
               "A stored camera password cannot be read with the site's key.");
+    ASSERT_TRUE(keyFile.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    keyFile.write("short");
+    keyFile.close();
+    EXPECT_EQ(ErrorOf([&] { TVqIPCameraSettings(Site.Db(), Clerk, KeyFile()); }),
+              "The site's key for camera passwords in " + KeyFile() + " is damaged.");
 }
 
 TEST_F(CameraSettings, OnlyHttpHttpsAndRtspAddressesAreAccepted) {
@@ -255,7 +215,7 @@ TEST_F(CameraSettings, OnlyHttpHttpsAndRtspAddressesAreAccepted) {
                  {"javascript:alert(1)", false},
                  {"10.0.0.5/video", false},
                  {"rtsp://", false}};
-    TVqIPCameraSettings settings(Site.Db(), Clerk);
+    TVqIPCameraSettings settings(Site.Db(), Clerk, KeyFile());
     for (const auto& c : cases) {
         EXPECT_EQ(TVqIPCameraSettings::IsAllowedURL(c.URL), c.Allowed) << c.URL;
         const QString error =

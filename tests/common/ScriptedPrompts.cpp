@@ -50,12 +50,13 @@ TVqAnswer TScriptedPrompts::confirm(const QString& AText, TVqButtons, TVqPromptI
 }
 
 std::optional<QString> TScriptedPrompts::inputText(const QString& ATitle, const QString& ALabel,
-                                                   const QString&) {
+                                                   const QString&, int AMaxLength) {
     record({QStringLiteral("inputText"), ALabel, ATitle});
     const QVariant answer = next(QStringLiteral("inputText"), ALabel);
     if (answer.isNull())
         return std::nullopt;
-    return answer.toString();
+    const QString text = answer.toString();
+    return AMaxLength > 0 ? text.left(AMaxLength) : text;
 }
 
 QStringList TScriptedPrompts::openFiles(const QString& ATitle, const QString& AFilter,

@@ -40,8 +40,9 @@ public:
     TVqAnswer confirm(const QString& AText, TVqButtons AButtons = TVqButtons::YesNo,
                       TVqPromptIcon AIcon = TVqPromptIcon::Question,
                       const QString& ATitle = {}) override;
+    // An answer longer than AMaxLength is cut as the box would cut it.
     std::optional<QString> inputText(const QString& ATitle, const QString& ALabel,
-                                     const QString& AValue = {}) override;
+                                     const QString& AValue = {}, int AMaxLength = 0) override;
     QStringList openFiles(const QString& ATitle, const QString& AFilter,
                           const QString& AFolder = {}, bool AMultiple = false,
                           const QString& ASelectedFilter = {}) override;

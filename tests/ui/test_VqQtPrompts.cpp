@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QLabel>
+#include <QLineEdit>
 #include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
@@ -63,5 +64,29 @@ TEST(TimedMessage, StaysOnTheScreenWithItsTextThenClosesByItself) {
     EXPECT_TRUE(afterEscape.Shown);
     EXPECT_EQ(afterEscape.Text, text);
     EXPECT_EQ(ShownWindow(title), nullptr);
+}
+
+// Typing past the limit adds nothing; Enter takes what the box holds, Escape nothing.
+TEST(InputText, BoxTakesNoMoreThanItsLimit) {
+    const QString title = QStringLiteral("Enter Camera Name");
+    for (const bool enter : {true, false}) {
+        QTimer::singleShot(100, [&] {
+            QWidget* window = ShownWindow(title);
+            ASSERT_NE(window, nullptr);
+            auto* box = window->findChild<QLineEdit*>();
+            ASSERT_NE(box, nullptr);
+            box->selectAll();
+            QTest::keyClicks(box, QStringLiteral("Warehouse loading dock north"));
+            QTest::keyClick(box, enter ? Qt::Key_Return : Qt::Key_Escape);
+        });
+        const std::optional<QString> name =
+            TVqQtPrompts().inputText(title, QStringLiteral("Name"), QStringLiteral("x"), 25);
+        if (enter) {
+            ASSERT_TRUE(name.has_value());
+            EXPECT_EQ(*name, QStringLiteral("Warehouse loading dock no"));
+        } else {
+            EXPECT_FALSE(name.has_value());
+        }
+    }
 }
 } // namespace
