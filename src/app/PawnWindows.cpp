@@ -1,7 +1,10 @@
 #include "PawnWindows.h"
 
 #include "VqHtmlHelp.h"
+#include "VqIPCameraSettings.h"
+#include "VqPrompts.h"
 #include "VqWindowFactories.h"
+#include "dmAccess.h"
 #include "dmPawn.h"
 #include "fmAbout.h"
 #include "fmImport.h"
@@ -10,6 +13,7 @@
 #include "fmVideoFrameCapture.h"
 
 #include <QDir>
+#include <memory>
 
 namespace {
 // The pawn module's help file, in the help folder of the site's configuration.
@@ -45,6 +49,22 @@ TVqWindowResult showAbout(QWidget* AParent, const QString&) {
     return {};
 }
 
+// The camera window with this workstation's choices and the signed-in user's agency's network
+// cameras.
+TVqWindowResult showCamera(QWidget* AParent, const QString& AFolder) {
+    TVqVideoSettingsSharedIni settings;
+    std::unique_ptr<TVqIPCameraSettings> cameras;
+    try {
+        if (TdtmAccess* access = dtmAccess())
+            cameras = std::make_unique<TVqIPCameraSettings>(access->dbCFG, *access,
+                                                            TVqIPCameraSettings::DefaultKeyFile());
+    } catch (const EVqError& AError) {
+        // Attached cameras still serve when the network cameras cannot be read.
+        Prompts().error(AError.Message());
+    }
+    return ShowVideoFrameCapture(AParent, AFolder, settings, cameras.get());
+}
+
 TVqWindowResult showImport(QWidget* AParent, const QString&) {
     TfmImport window(AParent);
     window.exec();
@@ -58,7 +78,5 @@ void RegisterPawnWindows() {
     RegisterWindowFactory(TVqWindowKind::About, showAbout);
     RegisterWindowFactory(TVqWindowKind::Scanner, ShowScanImage);
     RegisterWindowFactory(TVqWindowKind::SoundRecorder, ShowSoundRecorder);
-    RegisterWindowFactory(TVqWindowKind::Camera, [](QWidget* AParent, const QString& AFolder) {
-        return ShowVideoFrameCapture(AParent, AFolder);
-    });
+    RegisterWindowFactory(TVqWindowKind::Camera, showCamera);
 }

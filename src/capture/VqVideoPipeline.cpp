@@ -1,11 +1,14 @@
 #include "VqVideoPipeline.h"
 
 #include "VqGStreamer.h"
+#include "VqVideoDevices.h"
 
 #include <QDeadlineTimer>
 #include <QUrl>
+#include <algorithm>
 #include <gst/app/gstappsink.h>
 #include <gst/gst.h>
+#include <gst/video/colorbalance.h>
 #include <gst/video/video.h>
 
 namespace {
@@ -21,21 +24,45 @@ constexpr const char* FrameFormat = "xRGB";
 
 // Only the newest frame matters: older ones are dropped rather than queued behind it.
 QString FrameTail() {
-    return QStringLiteral("videoconvert name=convert ! video/x-raw,format=%1 ! "
+    return QStringLiteral("videoconvert ! video/x-raw,format=%1 ! "
                           "appsink name=frames max-buffers=1 drop=true sync=false")
         .arg(QLatin1String(FrameFormat));
 }
 
-// The element of the first camera GStreamer's device monitor finds, or nothing.
-GstElement* FirstCameraElement() {
-    GstDeviceMonitor* monitor = gst_device_monitor_new();
-    gst_device_monitor_add_filter(monitor, "Video/Source", nullptr);
-    GList* devices = gst_device_monitor_get_devices(monitor);
+// Puts the camera ADevice, whose element ACamera is (taken over), in front of APipeline's
+// element "format", on the input and with the size and subtype ASource asks for.
+bool AddCamera(GstElement* APipeline, const TVqVideoDeviceInfo& ADevice, GstElement* ACamera,
+               const TVqVideoSource& ASource) {
+    // The input is chosen before the camera streams: a V4L2 device cannot switch while it does.
+    if (!ASource.Input.isEmpty() && ADevice.Inputs.contains(ASource.Input))
+        TVqVideoDevices::SelectInput(ADevice.Path, ASource.Input);
+    GstElement* camera = ACamera;
+    if (!camera)
+        return false;
+    GstElement* format = gst_bin_get_by_name(GST_BIN(APipeline), "format");
+    const QString caps = TVqVideoDevices::FormatCaps(ADevice, ASource.Size, ASource.Subtype);
+    if (!caps.isEmpty()) {
+        GstCaps* asked = gst_caps_from_string(caps.toUtf8().constData());
+        g_object_set(format, "caps", asked, nullptr);
+        gst_caps_unref(asked);
+    }
+    gst_bin_add(GST_BIN(APipeline), camera);
+    const bool linked = gst_element_link(camera, format);
+    gst_object_unref(format);
+    gst_object_unref(camera);
+    return linked;
+}
+
+// Calls AVisit with each channel of the colour balance in APipeline, if there is one.
+template <class TVisit> void ForEachChannel(GstElement* APipeline, TVisit AVisit) {
     GstElement* element =
-        devices ? gst_device_create_element(GST_DEVICE(devices->data), nullptr) : nullptr;
-    g_list_free_full(devices, gst_object_unref);
-    gst_object_unref(monitor);
-    return element;
+        APipeline ? gst_bin_get_by_interface(GST_BIN(APipeline), GST_TYPE_COLOR_BALANCE) : nullptr;
+    if (!element)
+        return;
+    GstColorBalance* balance = GST_COLOR_BALANCE(element);
+    for (const GList* item = gst_color_balance_list_channels(balance); item; item = item->next)
+        AVisit(balance, GST_COLOR_BALANCE_CHANNEL(item->data));
+    gst_object_unref(element);
 }
 } // namespace
 
@@ -51,12 +78,12 @@ bool TVqVideoPipeline::UrlSupported(const QString& AUrl) {
             scheme == QLatin1String("rtsp"));
 }
 
-bool TVqVideoPipeline::Start(const TVqVideoSource& ASource) {
+bool TVqVideoPipeline::Start(const TVqVideoSource& ASource, const TVqVideoDevices* AWatched) {
     Stop();
     const QString error = GStreamerInitError();
     if (!error.isEmpty())
         return Fail(error);
-    if (!Build(ASource))
+    if (!Build(ASource, AWatched))
         return false;
     if (gst_element_set_state(FPipeline, GST_STATE_PLAYING) == GST_STATE_CHANGE_FAILURE &&
         !TakeError()) {
@@ -75,13 +102,14 @@ bool TVqVideoPipeline::Start(const TVqVideoSource& ASource) {
     return Fail(QStringLiteral("The camera delivered no picture."));
 }
 
-bool TVqVideoPipeline::Build(const TVqVideoSource& ASource) {
+bool TVqVideoPipeline::Build(const TVqVideoSource& ASource, const TVqVideoDevices* AWatched) {
     const QString scheme = QUrl(ASource.Url.trimmed()).scheme().toLower();
     const bool network = !ASource.Url.isEmpty();
     if (network && !UrlSupported(ASource.Url))
         return Fail(QStringLiteral("%1 is no http, https or rtsp address.").arg(ASource.Url));
-    const QString source = qEnvironmentVariable("PAWN_VIDEO_SOURCE");
-    GstElement* camera = network || !source.isEmpty() ? nullptr : FirstCameraElement();
+    const QList<TVqVideoDeviceInfo> cameras = network    ? QList<TVqVideoDeviceInfo>()
+                                              : AWatched ? AWatched->Devices()
+                                                         : TVqVideoDevices::Probe();
     QString description;
     if (scheme == QLatin1String("rtsp"))
         description = QStringLiteral("rtspsrc name=net latency=0 ! decodebin ! ");
@@ -89,25 +117,25 @@ bool TVqVideoPipeline::Build(const TVqVideoSource& ASource) {
         // Network cameras send MJPEG as a multipart stream of JPEG pictures.
         description = QStringLiteral(
             "souphttpsrc name=net is-live=true timeout=2 ! multipartdemux ! jpegdec ! ");
-    else if (!camera)
-        description =
-            (source.isEmpty() ? QStringLiteral("v4l2src") : source) + QStringLiteral(" ! ");
+    else if (cameras.isEmpty())
+        // With no camera attached, V4L2's own error says what is missing.
+        description = QStringLiteral("v4l2src ! ");
+    else
+        // Compressed video (MJPG, H264) is decoded; raw video passes through.
+        description = QStringLiteral("capsfilter name=format ! decodebin ! ");
     description += FrameTail();
 
     QString text;
     FPipeline = GStreamerPipeline(description, text);
     if (!FPipeline) {
-        if (camera)
-            gst_object_unref(camera);
         Release();
         return Fail(text);
     }
-    if (camera) {
-        GstElement* convert = gst_bin_get_by_name(GST_BIN(FPipeline), "convert");
-        gst_bin_add(GST_BIN(FPipeline), camera);
-        const bool linked = gst_element_link(camera, convert);
-        gst_object_unref(convert);
-        if (!linked) {
+    if (!cameras.isEmpty()) {
+        const int index = std::max(0, VideoDeviceIndex(cameras, ASource.DeviceName));
+        GstElement* camera = AWatched ? AWatched->CreateElement(index)
+                                      : TVqVideoDevices::CreateElement(cameras[index].Name);
+        if (!AddCamera(FPipeline, cameras[index], camera, ASource)) {
             Release();
             return Fail(QStringLiteral("The camera's video cannot be shown."));
         }
@@ -155,6 +183,23 @@ bool TVqVideoPipeline::Poll() {
 
 bool TVqVideoPipeline::Working() const {
     return FPipeline && (FPaused || FSinceFrame.elapsed() < TimeoutMs);
+}
+
+QList<TVqVideoControl> TVqVideoPipeline::Controls() const {
+    QList<TVqVideoControl> controls;
+    ForEachChannel(FPipeline, [&](GstColorBalance* ABalance, GstColorBalanceChannel* AChannel) {
+        controls.append({QString::fromUtf8(AChannel->label), AChannel->min_value,
+                         AChannel->max_value, gst_color_balance_get_value(ABalance, AChannel)});
+    });
+    return controls;
+}
+
+void TVqVideoPipeline::SetControl(const QString& AName, int AValue) {
+    ForEachChannel(FPipeline, [&](GstColorBalance* ABalance, GstColorBalanceChannel* AChannel) {
+        if (QString::fromUtf8(AChannel->label) == AName)
+            gst_color_balance_set_value(
+                ABalance, AChannel, std::clamp(AValue, AChannel->min_value, AChannel->max_value));
+    });
 }
 
 bool TVqVideoPipeline::Fail(const QString& AText) {

@@ -2,15 +2,33 @@
 
 #include <QElapsedTimer>
 #include <QImage>
+#include <QList>
 #include <QString>
 
 typedef struct _GstElement GstElement;
+class TVqVideoDevices;
 
-// Where the video comes from: an attached camera when Url is empty, else a network camera.
+// Where the video comes from: an attached camera when Url is empty, else a network camera. Every
+// member starts empty, so a source is written naming only what it sets ({.Url = ...}).
 struct TVqVideoSource {
-    QString Url;
-    QString UserName;
-    QString Password;
+    QString Url{};
+    QString UserName{};
+    QString Password{};
+    // The attached camera by name (the first one when empty or not attached), its video input,
+    // and the size ("640x480") and subtype asked of it; empty ones leave the choice to the
+    // camera.
+    QString DeviceName{};
+    QString Input{};
+    QString Size{};
+    QString Subtype{};
+};
+
+// A picture setting of the camera, such as brightness, in the camera's own units.
+struct TVqVideoControl {
+    QString Name;
+    int Min = 0;
+    int Max = 0;
+    int Value = 0;
 };
 
 // Live video through GStreamer, its frames taken as images. GStreamer's threads reach the caller
@@ -28,8 +46,9 @@ public:
     // Whether AUrl names a network camera that can be shown: http and https (MJPEG) or rtsp.
     static bool UrlSupported(const QString& AUrl);
     // Opens ASource and waits for its first frame; false (with ErrorText) when none arrives
-    // within the time-out or the pipeline fails.
-    bool Start(const TVqVideoSource& ASource);
+    // within the time-out or the pipeline fails. An attached camera is taken from AWatched when
+    // given (the cameras a window watches), else from the cameras attached now.
+    bool Start(const TVqVideoSource& ASource, const TVqVideoDevices* AWatched = nullptr);
     void Stop();
     void Pause();
     void Resume();
@@ -40,11 +59,19 @@ public:
     bool Working() const;
     const QImage& Frame() const { return FFrame; }
     const QString& ErrorText() const { return FError; }
+    // The size of the video as delivered.
+    int Width() const { return FFrame.width(); }
+    int Height() const { return FFrame.height(); }
+
+    // The picture settings of the running video; empty when the camera has none.
+    QList<TVqVideoControl> Controls() const;
+    // Sets the control named AName, within its range, at once.
+    void SetControl(const QString& AName, int AValue);
 
 private:
     bool Fail(const QString& AText);
     // Builds the pipeline for ASource, its frames ending in the sink named "frames".
-    bool Build(const TVqVideoSource& ASource);
+    bool Build(const TVqVideoSource& ASource, const TVqVideoDevices* AWatched);
     bool TakeFrame(qint64 AWaitNs);
     bool TakeError();
     void Release();

@@ -46,11 +46,7 @@ int ChooseScanner(QWidget* AParent, const QList<TVqScannerInfo>& AScanners, int 
         list->addItem(
             QStringLiteral("%1 %2 (%3)").arg(scanner.Vendor, scanner.Model, scanner.Name));
     list->setCurrentRow(std::max(ACurrent, 0));
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
-    buttons->button(QDialogButtonBox::Ok)->setObjectName(QStringLiteral("btnOK"));
-    buttons->button(QDialogButtonBox::Cancel)->setObjectName(QStringLiteral("btnCancel"));
-    QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
-    QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+    QDialogButtonBox* buttons = NewOkCancelButtons(&dialog);
     QObject::connect(list, &QListWidget::itemDoubleClicked, &dialog, &QDialog::accept);
     auto* layout = new QVBoxLayout(&dialog);
     layout->addWidget(list);

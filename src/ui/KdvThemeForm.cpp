@@ -2,7 +2,9 @@
 
 #include <QApplication>
 #include <QCalendarWidget>
+#include <QDialogButtonBox>
 #include <QFontInfo>
+#include <QPushButton>
 
 #include <algorithm>
 
@@ -78,3 +80,12 @@ TKdvThemeForm::TKdvThemeForm(QWidget* AParent) : TKdvThemed<QDialog>(AParent) {}
 TKdvMainThemeForm::TKdvMainThemeForm(QWidget* AParent) : TKdvThemed<QMainWindow>(AParent) {}
 
 TKdvStartupForm::TKdvStartupForm(QWidget* AParent) : TKdvThemeForm(AParent) {}
+
+QDialogButtonBox* NewOkCancelButtons(QDialog* ADialog) {
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, ADialog);
+    buttons->button(QDialogButtonBox::Ok)->setObjectName(QStringLiteral("btnOK"));
+    buttons->button(QDialogButtonBox::Cancel)->setObjectName(QStringLiteral("btnCancel"));
+    QObject::connect(buttons, &QDialogButtonBox::accepted, ADialog, &QDialog::accept);
+    QObject::connect(buttons, &QDialogButtonBox::rejected, ADialog, &QDialog::reject);
+    return buttons;
+}

@@ -4,6 +4,7 @@
 #include <QEvent>
 #include <QMainWindow>
 
+class QDialogButtonBox;
 class QFont;
 class QObject;
 class QWidget;
@@ -69,3 +70,6 @@ class TKdvStartupForm : public TKdvThemeForm {
 public:
     explicit TKdvStartupForm(QWidget* AParent = nullptr);
 };
+
+// OK and Cancel for ADialog, named btnOK and btnCancel, closing it through accept and reject.
+QDialogButtonBox* NewOkCancelButtons(QDialog* ADialog);

@@ -1,6 +1,7 @@
 #include "ModalDriver.h"
 #include "ScriptedPrompts.h"
 #include "SeededSite.h"
+#include "TestCameras.h"
 #include "VqField.h"
 #include "VqWindowFactories.h"
 #include "fmScanImage.h"
@@ -21,8 +22,9 @@
 #include <gtest/gtest.h>
 
 namespace {
-// The attachments frame of a ticket with the real scanner and recorder windows, as the program
-// registers them: SANE's test backend stands in for a scanner, a test tone for a microphone.
+// The attachments frame of a ticket with the real scanner, recorder and camera windows, as the
+// program registers them: SANE's test backend stands in for a scanner, a test tone for a
+// microphone, a test camera for a camera.
 class CaptureAttachments : public ::testing::Test {
 protected:
     CaptureAttachments() {
@@ -32,12 +34,12 @@ protected:
         backends.close();
         qputenv("SANE_CONFIG_DIR", Sane.path().toUtf8());
         qputenv("PAWN_AUDIO_SOURCE", "audiotestsrc is-live=true");
-        qputenv("PAWN_VIDEO_SOURCE",
-                "videotestsrc is-live=true ! video/x-raw,width=320,height=240");
+        AddTestCamera(QStringLiteral("Counter Camera"), RawTestCamera);
         RegisterWindowFactory(TVqWindowKind::Scanner, ShowScanImage);
         RegisterWindowFactory(TVqWindowKind::SoundRecorder, ShowSoundRecorder);
         RegisterWindowFactory(TVqWindowKind::Camera, [](QWidget* AParent, const QString& AFolder) {
-            return ShowVideoFrameCapture(AParent, AFolder);
+            TVqVideoSettingsSharedIni settings;
+            return ShowVideoFrameCapture(AParent, AFolder, settings);
         });
         // Made after the windows are registered, as in the program.
         Frame = std::make_unique<TfraAttachments>();
@@ -53,7 +55,7 @@ protected:
         RegisterWindowFactory(TVqWindowKind::SoundRecorder, {});
         RegisterWindowFactory(TVqWindowKind::Camera, {});
         qunsetenv("PAWN_AUDIO_SOURCE");
-        qunsetenv("PAWN_VIDEO_SOURCE");
+        RemoveAllTestCameras();
     }
     // The bytes stored for the attachment AName.
     QByteArray Stored(const QString& AName) {
@@ -121,8 +123,9 @@ TEST_F(CaptureAttachments, AScannedPageAndARecordedClipAreAddedToTheTicket) {
     EXPECT_EQ(Prompts.Shown().size(), 1) << Prompts.Texts().join('\n').toStdString();
 }
 
-// A camera picture is taken turned as this workstation keeps it, and the turn the user leaves
-// the camera with is kept for the next picture.
+// A camera picture is taken turned as this workstation keeps it, at the workstation's size
+// (640x480 until one is chosen), and the turn the user leaves the camera with is kept for the
+// next picture.
 TEST_F(CaptureAttachments, ACameraPictureIsAddedAndTheTurnIsKeptForTheWorkstation) {
     int startedAt = -1;
     Driver.Then([&](QWidget* AWindow) {
@@ -145,7 +148,7 @@ TEST_F(CaptureAttachments, ACameraPictureIsAddedAndTheTurnIsKeptForTheWorkstatio
     EXPECT_EQ(startedAt, 90);
     QImage picture;
     ASSERT_TRUE(picture.loadFromData(Stored("Counter photo.jpg"), "JPG"));
-    EXPECT_EQ(picture.size(), QSize(320, 240));
+    EXPECT_EQ(picture.size(), QSize(640, 480));
     TVqVideoSettingsSharedIni kept;
     kept.Load();
     EXPECT_EQ(kept.RotationAngle, 0);

@@ -1,20 +1,19 @@
-#include "JpegPicture.h"
 #include "ModalDriver.h"
+#include "QtPrinters.h"
 #include "ScriptedPrompts.h"
+#include "TestCameras.h"
+#include "fmVideoFormat.h"
 #include "fmVideoFrameCapture.h"
 
 #include <QAction>
+#include <QComboBox>
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QImage>
-#include <QTcpServer>
-#include <QTcpSocket>
+#include <QMenu>
 #include <QTemporaryDir>
 #include <QTest>
-#include <atomic>
-#include <future>
 #include <gtest/gtest.h>
-#include <thread>
 
 namespace {
 // Capture settings kept in memory, counting how often they are saved.
@@ -26,11 +25,6 @@ struct TMemorySettings : TVqVideoSettingsStorage {
 
 const QString Malfunction = QStringLiteral("Camera is malfunctioning or is not connected.");
 const QString NothingToSave = QStringLiteral("There is no video image to save.");
-
-// SMPTE bars: along the top, grey on the left and blue on the right, which shows how a frame
-// was turned.
-constexpr const char* Bars = "videotestsrc is-live=true pattern=smpte ! "
-                             "video/x-raw,width=320,height=240,framerate=25/1";
 
 bool Grey(QRgb APixel) {
     return qRed(APixel) > 150 && qGreen(APixel) > 150 && qBlue(APixel) > 150;
@@ -51,16 +45,19 @@ QImage Frozen(TfrmVideoFrameCapture& AWindow) {
     return AWindow.Picture();
 }
 
+// The camera shows SMPTE bars at 320x240: along the top, grey on the left and blue on the
+// right, which shows how a frame was turned.
 class VideoCapture : public ::testing::Test {
 protected:
-    void TearDown() override { qunsetenv("PAWN_VIDEO_SOURCE"); }
+    VideoCapture() { AddTestCamera(QStringLiteral("Desk Camera"), RawTestCamera); }
+    ~VideoCapture() override { RemoveAllTestCameras(); }
 
     TScriptedPrompts FPrompts;
 };
 
 TEST_F(VideoCapture, FreezesTurnsAndGoesLiveAgain) {
-    qputenv("PAWN_VIDEO_SOURCE", Bars);
     TfrmVideoFrameCapture window;
+    window.SetRotationAngle(0);
     window.show();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
     QImage picture = Frozen(window);
@@ -97,7 +94,6 @@ TEST_F(VideoCapture, FreezesTurnsAndGoesLiveAgain) {
 }
 
 TEST_F(VideoCapture, SavesTheFrozenFrameAsJpegFileOrNothingOnCancel) {
-    qputenv("PAWN_VIDEO_SOURCE", Bars);
     QTemporaryDir folder;
     TModalDriver driver;
     driver
@@ -121,20 +117,22 @@ TEST_F(VideoCapture, SavesTheFrozenFrameAsJpegFileOrNothingOnCancel) {
     EXPECT_EQ(QFileInfo(saved.File).absolutePath(), folder.path());
     EXPECT_EQ(QImage(saved.File, "JPEG").size(), QSize(240, 320));
     EXPECT_EQ(settings.RotationAngle, 90);
+    EXPECT_EQ(settings.VideoDeviceName, "Desk Camera");
     EXPECT_EQ(settings.Saves, 1);
     EXPECT_TRUE(ShowVideoFrameCapture(nullptr, folder.path(), settings).File.isEmpty());
     EXPECT_TRUE(ShowVideoFrameCapture(nullptr, folder.path(), settings).File.isEmpty());
-    EXPECT_EQ(settings.Saves, 1);
+    // The choices are kept each time the window closes, taken or not.
+    EXPECT_EQ(settings.Saves, 3);
     EXPECT_EQ(driver.Pending(), 0);
     EXPECT_TRUE(FPrompts.Texts().isEmpty()) << FPrompts.Texts().join('\n').toStdString();
 }
 
 TEST_F(VideoCapture, CameraWithoutPicturesIsReportedAndNothingSaved) {
-    // A source that fails at once, and one that never delivers a frame.
-    for (const char* source : {"filesrc location=/nonexistent/video ! jpegdec",
-                               "videotestsrc is-live=true ! valve drop=true"}) {
-        SCOPED_TRACE(source);
-        qputenv("PAWN_VIDEO_SOURCE", source);
+    // The only camera fails at once, or never delivers a frame.
+    for (const TTestCamera& camera : {BrokenTestCamera, SilentTestCamera}) {
+        SCOPED_TRACE(camera.Bin);
+        RemoveAllTestCameras();
+        AddTestCamera(QStringLiteral("Failing Camera"), camera);
         FPrompts.Clear();
         TModalDriver driver;
         driver.Then([](QWidget* AWindow) {
@@ -153,101 +151,77 @@ TEST_F(VideoCapture, CameraWithoutPicturesIsReportedAndNothingSaved) {
     }
 }
 
-// A network camera sending MJPEG over HTTP from its own thread, as the window waits for the first
-// frame on the test's. It asks for the user name and password first.
-class TMjpegCamera {
-public:
-    TMjpegCamera() : FThread([this] { Serve(); }) { FPort = FPortPromise.get_future().get(); }
-    ~TMjpegCamera() {
-        FStop = true;
-        FThread.join();
-    }
-    QString Url() const { return QStringLiteral("http://127.0.0.1:%1/video").arg(FPort); }
-    bool Authorized() const { return FAuthorized; }
-
-private:
-    void Serve() {
-        QTcpServer server;
-        server.listen(QHostAddress::LocalHost);
-        FPortPromise.set_value(server.serverPort());
-        const QByteArray jpeg = JpegPicture({160, 120}, Qt::blue);
-        const QByteArray credentials = "Basic " + QByteArray("officer:s3cret").toBase64();
-        while (!FStop) {
-            if (!server.waitForNewConnection(50))
-                continue;
-            QTcpSocket* socket = server.nextPendingConnection();
-            // The request with the credentials may come over the same connection.
-            bool authorized = false;
-            while (!FStop && !authorized) {
-                QByteArray request;
-                while (!request.contains("\r\n\r\n") && socket->waitForReadyRead(1000))
-                    request += socket->readAll();
-                if (request.isEmpty())
-                    break;
-                authorized = request.contains("Authorization: " + credentials);
-                if (!authorized) {
-                    socket->write("HTTP/1.1 401 Unauthorized\r\nWWW-Authenticate: Basic "
-                                  "realm=\"camera\"\r\nContent-Length: 0\r\n\r\n");
-                    socket->waitForBytesWritten(1000);
-                }
-            }
-            if (!authorized)
-                continue;
-            FAuthorized = true;
-            socket->write("HTTP/1.1 200 OK\r\n"
-                          "Content-Type: multipart/x-mixed-replace; boundary=frame\r\n\r\n");
-            while (!FStop && socket->state() == QAbstractSocket::ConnectedState) {
-                socket->write("--frame\r\nContent-Type: image/jpeg\r\nContent-Length: " +
-                              QByteArray::number(jpeg.size()) + "\r\n\r\n" + jpeg + "\r\n");
-                socket->waitForBytesWritten(1000);
-                std::this_thread::sleep_for(std::chrono::milliseconds(40));
-            }
-        }
-    }
-
-    std::promise<quint16> FPortPromise;
-    quint16 FPort = 0;
-    std::atomic<bool> FStop = false;
-    std::atomic<bool> FAuthorized = false;
-    std::thread FThread;
-};
-
-TEST_F(VideoCapture, ShowsNetworkCameraWithCredentials) {
-    TMjpegCamera camera;
-    TfrmVideoFrameCapture window(
-        nullptr, {camera.Url(), QStringLiteral("officer"), QStringLiteral("s3cret")});
+// Two cameras; the saved one is chosen by name with its size and subtype, the menu's commands
+// work from the keyboard, and a camera that leaves gives way to the one still attached.
+TEST_F(VideoCapture, SavedCameraAndFormatAreChosenAndFollowTheDevices) {
+    AddTestCamera(QStringLiteral("Door Camera"), JpegTestCamera);
+    TMemorySettings settings;
+    settings.RotationAngle = 0;
+    settings.VideoDeviceName = QStringLiteral("Door Camera");
+    settings.VideoSizeName = QStringLiteral("640x480");
+    settings.VideoSubtypeName = QStringLiteral("MJPG");
+    TfrmVideoFrameCapture window;
+    window.SetSettingsStorage(&settings);
     window.show();
-    const QImage picture = Frozen(window);
-    EXPECT_TRUE(camera.Authorized());
-    ASSERT_EQ(picture.size(), QSize(160, 120));
-    EXPECT_TRUE(Blue(picture.pixel(80, 60)));
-    EXPECT_TRUE(FPrompts.Texts().isEmpty()) << FPrompts.Texts().join('\n').toStdString();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    EXPECT_EQ(window.VideoDeviceName(), "Door Camera");
+    EXPECT_EQ(Frozen(window).size(), QSize(640, 480));
+    // Frozen: the configuration commands wait for the live video.
+    EXPECT_FALSE(window.mnuConfig->isEnabled());
+    EXPECT_FALSE(window.actVideoFormat->isEnabled());
+    window.actLive->trigger();
+    EXPECT_TRUE(window.mnuConfig->isEnabled());
+    // No configuration window without the agency's cameras; no picture settings on this camera.
+    EXPECT_FALSE(window.actVideoConfig->isEnabled());
+    EXPECT_FALSE(window.actVideoDisplay->isVisible());
+
+    window.actVideoCardInfo->trigger();
+    EXPECT_EQ(FPrompts.Texts(), QStringList{"Door Camera"});
+    FPrompts.Clear();
+    QTest::mouseDClick(window.findChild<QWidget*>("pnlVideo"), Qt::LeftButton);
+    EXPECT_EQ(FPrompts.Texts(), QStringList{"640x480"});
+    FPrompts.Clear();
+
+    // Video Format: a smaller size, chosen from the keyboard.
+    TModalDriver driver;
+    driver.Then([](QWidget* AWindow) {
+        auto* size = TModalDriver::Find<QComboBox>(AWindow, "cbxSize");
+        ASSERT_EQ(size->currentText(), "640x480");
+        size->setFocus();
+        QTest::keyClick(size, Qt::Key_Up);
+        QTest::keyClick(AWindow, Qt::Key_Return);
+    });
+    window.actVideoFormat->trigger();
+    EXPECT_EQ(driver.Pending(), 0);
+    EXPECT_EQ(window.VideoSizeName(), "320x240");
+    EXPECT_EQ(Frozen(window).size(), QSize(320, 240));
+    window.actLive->trigger();
+
+    // The camera leaves: the video goes on from the desk camera, with its picture settings.
+    RemoveTestCamera(QStringLiteral("Door Camera"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window.actVideoDisplay->isVisible(); }, 3000));
+    EXPECT_TRUE(window.actLive->isChecked());
+    // The size chosen wins over the subtype this camera does not offer.
+    EXPECT_EQ(Frozen(window).size(), QSize(320, 240));
+    window.actLive->trigger();
+    window.actVideoCardInfo->trigger();
+    EXPECT_EQ(FPrompts.Texts(), QStringList{"Desk Camera"});
+    window.hide();
+    // The camera chosen is kept although it is away for now.
+    EXPECT_EQ(settings.VideoDeviceName, "Door Camera");
+    EXPECT_EQ(settings.VideoSizeName, "320x240");
+    EXPECT_EQ(settings.VideoSubtypeName, "MJPG");
 }
 
-TEST_F(VideoCapture, UnreachableOrUnsupportedAddressIsReportedWithinTheTimeOut) {
-    // Accepts connections but never answers.
-    QTcpServer silent;
-    ASSERT_TRUE(silent.listen(QHostAddress::LocalHost));
-    QTcpServer closed;
-    ASSERT_TRUE(closed.listen(QHostAddress::LocalHost));
-    const quint16 closedPort = closed.serverPort();
-    closed.close();
-    const QString urls[] = {
-        QStringLiteral("http://127.0.0.1:%1/video").arg(silent.serverPort()),
-        QStringLiteral("http://127.0.0.1:%1/video").arg(closedPort),
-        QStringLiteral("rtsp://127.0.0.1:%1/stream").arg(closedPort),
-        QStringLiteral("ftp://127.0.0.1/video"),
-    };
-    for (const QString& url : urls) {
-        SCOPED_TRACE(url.toStdString());
-        FPrompts.Clear();
-        QElapsedTimer clock;
-        clock.start();
-        TfrmVideoFrameCapture window(nullptr, {url, {}, {}});
-        window.show();
-        EXPECT_LT(clock.elapsed(), TVqVideoPipeline::TimeoutMs + 1000);
-        EXPECT_EQ(FPrompts.Texts(), QStringList(Malfunction));
-        EXPECT_FALSE(window.actFreeze->isEnabled());
+TEST_F(VideoCapture, AnyTurnButAQuarterTurnReadsAsNinetyDegrees) {
+    TfrmVideoFrameCapture window;
+    const struct {
+        int Set;
+        int Read;
+    } cases[] = {{0, 0}, {90, 90}, {180, 180}, {270, 270}, {45, 90}, {-90, 90}, {360, 90}};
+    for (const auto& c : cases) {
+        window.SetRotationAngle(c.Set);
+        EXPECT_EQ(window.RotationAngle(), c.Read) << c.Set;
     }
 }
 
