@@ -121,7 +121,7 @@ TfrmVideoFrameCapture::TfrmVideoFrameCapture(QWidget* AParent, TVqIPCameraSettin
     layout->setMenuBar(menus);
     layout->addWidget(tools);
     layout->addWidget(pnlVideo, 1);
-    resize(680, 580);
+    resize(820, 620);
     // The menu's commands keep their keys while the menu is closed.
     addActions(mnuConfig->actions());
 

@@ -1,5 +1,6 @@
 #include "CameraSite.h"
 #include "QtPrinters.h"
+#include "ShortcutClashes.h"
 #include "fmVideoCaptureConfig.h"
 
 #include <QComboBox>
@@ -236,5 +237,18 @@ TEST_F(VideoCaptureConfig, ABadAddressOrANameTakenMeanwhileKeepsTheWindowOpen) {
     EXPECT_EQ(Scripted.Texts(), QStringList{TVqIPCameraSettings::CameraExistsMessage});
     EXPECT_EQ(Rows(), taken);
     EXPECT_NE(Rows(), before);
+}
+
+TEST_F(VideoCaptureConfig, KeysAreBoundOnce) {
+    EXPECT_EQ(ShortcutClashes::Clashes(&Window()), QStringList());
+}
+
+TEST_F(VideoCaptureConfig, Screenshot) {
+    const QString folder = qEnvironmentVariable("PAWN_SCREENSHOT_DIR");
+    if (folder.isEmpty())
+        GTEST_SKIP() << "PAWN_SCREENSHOT_DIR not set";
+    Open("USB Camera\n");
+    Type(Window().edtIPCameraPassword, "s3cret");
+    EXPECT_TRUE(Window().grab().save(folder + "/camera-configuration.png"));
 }
 } // namespace

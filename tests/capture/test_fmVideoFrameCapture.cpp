@@ -1,7 +1,9 @@
 #include "ModalDriver.h"
 #include "QtPrinters.h"
 #include "ScriptedPrompts.h"
+#include "ShortcutClashes.h"
 #include "TestCameras.h"
+#include "UserInput.h"
 #include "fmVideoFormat.h"
 #include "fmVideoFrameCapture.h"
 
@@ -211,6 +213,22 @@ TEST_F(VideoCapture, SavedCameraAndFormatAreChosenAndFollowTheDevices) {
     EXPECT_EQ(settings.VideoDeviceName, "Door Camera");
     EXPECT_EQ(settings.VideoSizeName, "320x240");
     EXPECT_EQ(settings.VideoSubtypeName, "MJPG");
+}
+
+TEST_F(VideoCapture, KeysAreBoundOnce) {
+    TfrmVideoFrameCapture window;
+    EXPECT_EQ(ShortcutClashes::Clashes(&window), QStringList());
+}
+
+TEST_F(VideoCapture, Screenshot) {
+    const QString folder = qEnvironmentVariable("PAWN_SCREENSHOT_DIR");
+    if (folder.isEmpty())
+        GTEST_SKIP() << "PAWN_SCREENSHOT_DIR not set";
+    TfrmVideoFrameCapture window;
+    window.SetRotationAngle(0);
+    UserInput::Activate(&window);
+    QTest::qWait(300);
+    EXPECT_TRUE(window.grab().save(folder + "/camera-capture.png"));
 }
 
 TEST_F(VideoCapture, AnyTurnButAQuarterTurnReadsAsNinetyDegrees) {
