@@ -207,7 +207,7 @@ void TVqIPCameraSettings::UpdateCameraInfo(const QString& ACameraName, const QSt
 void TVqIPCameraSettings::CommitChanges() {
     const QString agency = AgencyKeyOnce();
     // A key that cannot be had fails the commit before anything is written.
-    SiteKey();
+    SiteKey(true);
     TVqTransaction transaction(FCfg);
     // The agency's row is the lock of its camera list: workstations committing at once take
     // turns, so the name check below sees what the other one added.
@@ -267,7 +267,7 @@ bool TVqIPCameraSettings::TokenInDelimString(const QString& ALines, const QStrin
                        [&](const QString& ALine) { return SameName(ALine, AValue); });
 }
 
-const QByteArray& TVqIPCameraSettings::SiteKey() {
+const QByteArray& TVqIPCameraSettings::SiteKey(bool AMake) {
     if (!FSiteKey.isEmpty())
         return FSiteKey;
     EnsureSodium();
@@ -275,8 +275,13 @@ const QByteArray& TVqIPCameraSettings::SiteKey() {
         throw EVqError(QStringLiteral("The site's key for camera passwords has no place: the "
                                       "configuration file was not found."));
     QFile file(FKeyFile);
-    if (!file.exists())
+    if (!file.exists()) {
+        if (!AMake)
+            throw EVqError(QStringLiteral("The site's key for camera passwords, %1, is missing: "
+                                          "copy it from another workstation of the site.")
+                               .arg(FKeyFile));
         MakeKeyFile(FKeyFile);
+    }
     if (!file.open(QIODevice::ReadOnly))
         throw EVqError(QStringLiteral("The site's key for camera passwords cannot be read from "
                                       "%1: %2")
@@ -293,7 +298,7 @@ const QByteArray& TVqIPCameraSettings::SiteKey() {
 QString TVqIPCameraSettings::Encrypt(const QString& APassword) {
     if (APassword.isEmpty())
         return QString();
-    const QByteArray& key = SiteKey();
+    const QByteArray& key = SiteKey(true);
     const QByteArray plain = APassword.toUtf8();
     QByteArray sealed(crypto_secretbox_NONCEBYTES + crypto_secretbox_MACBYTES + plain.size(),
                       Qt::Uninitialized);
@@ -309,7 +314,7 @@ QString TVqIPCameraSettings::Encrypt(const QString& APassword) {
 QString TVqIPCameraSettings::Decrypt(const QString& AStored) {
     if (AStored.isEmpty())
         return QString();
-    const QByteArray& key = SiteKey();
+    const QByteArray& key = SiteKey(false);
     const QByteArray sealed = QByteArray::fromBase64(AStored.toLatin1());
     const qsizetype cipherSize = sealed.size() - qsizetype(crypto_secretbox_NONCEBYTES);
     if (cipherSize < qsizetype(crypto_secretbox_MACBYTES))

@@ -82,8 +82,9 @@ public:
 
 private:
     QString AgencyKeyOnce();
-    // The site's key, made when there is none.
-    const QByteArray& SiteKey();
+    // The site's key. AMake: made when there is none, for sealing; reading a password without
+    // the key raises an error instead, since a new key could not open it.
+    const QByteArray& SiteKey(bool AMake);
     QString Encrypt(const QString& APassword);
     QString Decrypt(const QString& AStored);
     TVqIPCameraInfo* Find(const QString& ACameraName);

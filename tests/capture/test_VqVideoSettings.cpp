@@ -189,6 +189,14 @@ TEST_F(CameraSettings, PasswordsAreStoredSealedAndReadBackClear) {
     EXPECT_EQ(reader.GetPassword(reader.GetIndexByName("Yard")), secret);
     EXPECT_EQ(reader.GetPassword(reader.GetIndexByName("Door")), "");
 
+    // Without the key they cannot be read, and no other key is made for them.
+    ASSERT_TRUE(QFile::rename(KeyFile(), KeyFile() + ".away"));
+    EXPECT_EQ(ErrorOf([&] { TVqIPCameraSettings(Site.Db(), Clerk, KeyFile()); }),
+              "The site's key for camera passwords, " + KeyFile() +
+                  ", is missing: copy it from another workstation of the site.");
+    EXPECT_FALSE(QFile::exists(KeyFile()));
+    ASSERT_TRUE(QFile::rename(KeyFile() + ".away", KeyFile()));
+
     // Another site key cannot open them; a damaged one is named.
     ASSERT_TRUE(keyFile.open(QIODevice::WriteOnly | QIODevice::Truncate));
     keyFile.write(QByteArray(32, 'k').toBase64());
