@@ -10,6 +10,7 @@
 #include <QHash>
 #include <QProcess>
 #include <QSqlQuery>
+#include <QTemporaryDir>
 #include <chrono>
 #include <gtest/gtest.h>
 #include <random>
@@ -40,6 +41,10 @@ protected:
     // the rows it began.
     int RunPass(int AKillAtRow, std::chrono::microseconds AExtraDelay) {
         QProcess runner;
+        // A killed runner cannot remove its temporary files; they go with the test's folder.
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("TMPDIR"), RunnerTemp.path());
+        runner.setProcessEnvironment(environment);
         runner.start(IMPORT_RUNNER_PATH, {Site.ConnectString(), fmt::Shop, Format});
         EXPECT_TRUE(runner.waitForStarted(10000));
         int began = 0;
@@ -116,6 +121,8 @@ protected:
     QString Format;
     TdtmKDVRecImport Stager;
     int Records = 0;
+    // The runners' temporary folder.
+    QTemporaryDir RunnerTemp;
 };
 
 TEST_F(ImportKill, EveryRecordIsWhollyMadeOrStillStaged) {
