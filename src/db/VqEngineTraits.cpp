@@ -71,7 +71,12 @@ public:
         return std::make_unique<TVqSqliteBulkWriter>(ADatabase, ATable, AColumns);
     }
 
-    QStringList StatementsAfterBulkLoad() const override { return {}; }
+    QStringList StatementsBeforeBulkLoad() const override {
+        return {QStringLiteral("PRAGMA journal_mode=DELETE")};
+    }
+    QStringList StatementsAfterBulkLoad() const override {
+        return {QStringLiteral("PRAGMA journal_mode=WAL")};
+    }
 
     std::unique_ptr<TVqBlobStream> MakeBlobStream(TVqSQLDatabase& ADatabase, const QString& ATable,
                                                   const QString& AColumn,
@@ -199,6 +204,7 @@ public:
         return std::make_unique<TVqPgCopyWriter>(ADatabase, ATable, AColumns);
     }
 
+    QStringList StatementsBeforeBulkLoad() const override { return {}; }
     QStringList StatementsAfterBulkLoad() const override {
         return {QStringLiteral("VACUUM ANALYZE")};
     }

@@ -85,9 +85,13 @@ public:
     virtual std::unique_ptr<TVqBulkWriter> MakeBulkWriter(TVqSQLDatabase& ADatabase,
                                                           const QString& ATable,
                                                           const QStringList& AColumns) const = 0;
+    // Statements before a large load, outside its transaction, on a connection no other holds.
+    // SQLite's write-ahead log would take every new page once more and copy it into the file
+    // afterwards; its rollback journal keeps only the pages that were there before the load.
+    virtual QStringList StatementsBeforeBulkLoad() const = 0;
     // Statements after a large load, outside its transaction. PostgreSQL answers searches from
     // the indexes alone only for pages it knows to be visible to everyone, and plans them from
-    // statistics; a fresh load has neither yet. SQLite needs nothing.
+    // statistics; a fresh load has neither yet. SQLite goes back to its write-ahead log.
     virtual QStringList StatementsAfterBulkLoad() const = 0;
     // How the bytes of a large-object column (LargeObjectColumn) of ATable are streamed, its
     // byte count kept in ASizeColumn.

@@ -4,6 +4,7 @@
 #include "VqDBLib.h"
 #include "VqMSAccess.h"
 #include "VqRoutines.h"
+#include "VqSchema.h"
 
 #include <QDate>
 #include <QRegularExpression>
@@ -106,6 +107,35 @@ TEST_F(SiteSeed, GivesThePrimaryAgencyItsNumberCountersAndTheChoiceLists) {
                        "108003|108003|Not Confirmed|3", "108004|108004|Unrelated|4"}));
     EXPECT_EQ(Rows("SELECT LongDescr FROM cfgchoices WHERE groupid = 109 ORDER BY priority"),
               (Strings{"BUY", "CONSIGN", "LOAN", "OTHER", "PAWN", "SELL", "TRADE"}));
+}
+
+// A load large enough to build the big tables' indexes once at the end leaves every index in
+// place and the site as it works day to day (on SQLite, its write-ahead log).
+TEST_F(SiteSeed, ALargeDemoLoadLeavesEveryIndexAndTheJournalAsTheyWere) {
+    Seed();
+    TDemoOptions options;
+    options.Tickets = 20000;
+    options.AgencyAbbrev = QStringLiteral("VPD");
+    options.OsUserName = QStringLiteral("clerk");
+    options.LimitedPasswordHash = EncryptPassword(QStringLiteral("LIMITED2026"));
+    GenerateDemoData(Site.Db(), options);
+    EXPECT_EQ(Scalar("SELECT COUNT(*) FROM PAWN_FRM").toInt(), 20000);
+    const bool sqlite = Site.Engine() == TVqEngine::SQLite;
+    for (const char* table : {"PAWN_FRM", "PAWN_PRP", "PAWN_HIT", "MNI"}) {
+        const TVqTableDecl* decl = TVqSchema::Current().FindTable(QLatin1String(table));
+        ASSERT_NE(decl, nullptr) << table;
+        const QString count =
+            sqlite ? QStringLiteral("SELECT COUNT(*) FROM sqlite_master WHERE type = 'index' AND "
+                                    "sql IS NOT NULL AND UPPER(tbl_name) = '%1'")
+                   : QStringLiteral("SELECT COUNT(*) FROM pg_indexes WHERE UPPER(tablename) = "
+                                    "'%1' AND indexname NOT LIKE '%%_pkey'");
+        EXPECT_EQ(Scalar(count.arg(QLatin1String(table))).toInt(),
+                  TVqSchema::CreateIndexStatements(*decl, Site.Engine()).size())
+            << table;
+    }
+    if (sqlite) {
+        EXPECT_EQ(Scalar("PRAGMA journal_mode").toString(), "wal");
+    }
 }
 
 TEST_F(SiteSeed, DemoPersonsAndShopsAreNumberedAsTheSiteNumbersThem) {

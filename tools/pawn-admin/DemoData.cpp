@@ -464,6 +464,9 @@ qint64 GenerateDemoData(TVqSQLDatabase& ADatabase, const TDemoOptions& AOptions)
     if (AOptions.Tickets >= BulkLoadTickets)
         for (const char* table : {"PAWN_FRM", "PAWN_PRP", "PAWN_HIT", "MNI"})
             rebuilt.append(TVqSchema::Current().FindTable(QLatin1String(table)));
+    if (!rebuilt.isEmpty())
+        for (const auto& statement : ADatabase.Traits().StatementsBeforeBulkLoad())
+            ADatabase.ExecNative(statement);
     TVqTransaction t(ADatabase);
     for (const auto* table : rebuilt)
         for (const auto& statement : TVqSchema::DropIndexStatements(*table, ADatabase.Engine()))
