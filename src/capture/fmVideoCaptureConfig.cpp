@@ -21,9 +21,7 @@ namespace {
 constexpr int FollowDelay = 50;
 
 QStringList Lines(const QString& AText) {
-    QStringList lines = QString(AText).remove(u'\r').split(u'\n', Qt::SkipEmptyParts);
-    lines.removeAll(QString());
-    return lines;
+    return QString(AText).remove(u'\r').split(u'\n', Qt::SkipEmptyParts);
 }
 
 QComboBox* NewCombo(const char* AName, QWidget* AParent) {

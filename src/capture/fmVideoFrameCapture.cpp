@@ -10,7 +10,6 @@
 
 #include <QAction>
 #include <QActionGroup>
-#include <QApplication>
 #include <QBuffer>
 #include <QDir>
 #include <QFile>
@@ -89,6 +88,11 @@ TfrmVideoFrameCapture::TfrmVideoFrameCapture(QWidget* AParent, TVqIPCameraSettin
     actLive->setChecked(true);
     actSave = NewAction(QStringLiteral("&Save Video Image"), "actSave", this);
     actCancel = NewAction(QStringLiteral("&Cancel Video Image"), "actCancel", this);
+    // Tool buttons show no underlined letter: their keys are given here. Cancel is Esc, as Alt+C
+    // opens the Config menu.
+    actFreeze->setShortcut(QKeySequence(Qt::ALT | Qt::Key_F));
+    actLive->setShortcut(QKeySequence(Qt::ALT | Qt::Key_L));
+    actSave->setShortcut(QKeySequence(Qt::ALT | Qt::Key_S));
     actRotateRight = NewAction(QStringLiteral("Rotate &Right"), "actRotateRight", this);
     actRotateRight->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_R));
     actRotateLeft = NewAction(QStringLiteral("Rotate &Left"), "actRotateLeft", this);

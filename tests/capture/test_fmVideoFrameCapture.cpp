@@ -215,6 +215,31 @@ TEST_F(VideoCapture, SavedCameraAndFormatAreChosenAndFollowTheDevices) {
     EXPECT_EQ(settings.VideoSubtypeName, "MJPG");
 }
 
+// A clerk freezes, goes live, freezes again and saves without the mouse.
+TEST_F(VideoCapture, APictureIsTakenWithTheKeyboardAlone) {
+    TMemorySettings settings;
+    settings.RotationAngle = 0;
+    TModalDriver driver;
+    driver.Then([](QWidget* AWindow) {
+        auto* window = static_cast<TfrmVideoFrameCapture*>(AWindow);
+        QTest::qWait(200);
+        UserInput::Press(window, Qt::Key_F, Qt::AltModifier);
+        EXPECT_TRUE(window->actFreeze->isChecked());
+        UserInput::Press(window, Qt::Key_L, Qt::AltModifier);
+        EXPECT_TRUE(window->Picture().isNull());
+        QTest::qWait(100);
+        UserInput::Press(window, Qt::Key_F, Qt::AltModifier);
+        UserInput::Press(window, Qt::Key_S, Qt::AltModifier);
+        // Keys that did nothing leave the window open: close it so the test fails, not hangs.
+        if (window->isVisible())
+            window->reject();
+    });
+    QTemporaryDir folder;
+    EXPECT_EQ(QImage(ShowVideoFrameCapture(nullptr, folder.path(), settings).File, "JPEG").size(),
+              QSize(320, 240));
+    EXPECT_EQ(driver.Pending(), 0);
+}
+
 TEST_F(VideoCapture, KeysAreBoundOnce) {
     TfrmVideoFrameCapture window;
     EXPECT_EQ(ShortcutClashes::Clashes(&window), QStringList());
