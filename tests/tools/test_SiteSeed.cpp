@@ -43,6 +43,16 @@ protected:
                              EncryptPassword(QStringLiteral("ADMIN2026"))});
     }
 
+    // Demonstration data of ATickets tickets, entered by the desktop user "clerk".
+    void SeedDemo(int ATickets) {
+        TDemoOptions options;
+        options.Tickets = ATickets;
+        options.AgencyAbbrev = QStringLiteral("VPD");
+        options.OsUserName = QStringLiteral("clerk");
+        options.LimitedPasswordHash = EncryptPassword(QStringLiteral("LIMITED2026"));
+        GenerateDemoData(Site.Db(), options);
+    }
+
     QVariant Scalar(const QString& ASql, const QVariantList& AParams = {}) {
         return QueryScalar(Site.Db(), ASql, AParams);
     }
@@ -113,12 +123,7 @@ TEST_F(SiteSeed, GivesThePrimaryAgencyItsNumberCountersAndTheChoiceLists) {
 // place and the site as it works day to day (on SQLite, its write-ahead log).
 TEST_F(SiteSeed, ALargeDemoLoadLeavesEveryIndexAndTheJournalAsTheyWere) {
     Seed();
-    TDemoOptions options;
-    options.Tickets = 20000;
-    options.AgencyAbbrev = QStringLiteral("VPD");
-    options.OsUserName = QStringLiteral("clerk");
-    options.LimitedPasswordHash = EncryptPassword(QStringLiteral("LIMITED2026"));
-    GenerateDemoData(Site.Db(), options);
+    SeedDemo(20000);
     EXPECT_EQ(Scalar("SELECT COUNT(*) FROM PAWN_FRM").toInt(), 20000);
     const bool sqlite = Site.Engine() == TVqEngine::SQLite;
     for (const char* table : {"PAWN_FRM", "PAWN_PRP", "PAWN_HIT", "MNI"}) {
@@ -140,12 +145,7 @@ TEST_F(SiteSeed, ALargeDemoLoadLeavesEveryIndexAndTheJournalAsTheyWere) {
 
 TEST_F(SiteSeed, DemoPersonsAndShopsAreNumberedAsTheSiteNumbersThem) {
     Seed();
-    TDemoOptions options;
-    options.Tickets = 300;
-    options.AgencyAbbrev = QStringLiteral("VPD");
-    options.OsUserName = QStringLiteral("clerk");
-    options.LimitedPasswordHash = EncryptPassword(QStringLiteral("LIMITED2026"));
-    GenerateDemoData(Site.Db(), options);
+    SeedDemo(300);
     const QString yy = QString::number(QDate::currentDate().year() % 100).rightJustified(2, u'0');
     for (const auto& [type, table, column] :
          {std::tuple{"MNI", "MNI", "ORSKID"}, std::tuple{"MBI", "MBI", "ORSKBID"}}) {
