@@ -172,20 +172,6 @@ GstDeviceMonitor* NewMonitor() {
     return monitor;
 }
 
-// The attached cameras now, each with a reference the caller releases.
-QList<GstDevice*> ProbeDevices() {
-    QList<GstDevice*> devices;
-    if (!GStreamerInitError().isEmpty())
-        return devices;
-    GstDeviceMonitor* monitor = NewMonitor();
-    GList* list = gst_device_monitor_get_devices(monitor);
-    for (GList* item = list; item; item = item->next)
-        devices.append(GST_DEVICE(item->data));
-    g_list_free(list);
-    gst_object_unref(monitor);
-    return devices;
-}
-
 // A source element of ADevice, owned by the caller; nullptr when it cannot be made.
 GstElement* NewElement(GstDevice* ADevice) {
     GstElement* element = gst_device_create_element(ADevice, nullptr);
@@ -283,28 +269,6 @@ QList<TVqVideoDevices::TChange> TVqVideoDevices::Poll() {
     }
     gst_object_unref(bus);
     return changes;
-}
-
-QList<TVqVideoDeviceInfo> TVqVideoDevices::Probe() {
-    QList<GstDevice*> devices = ProbeDevices();
-    QList<TVqVideoDeviceInfo> infos;
-    for (GstDevice* device : devices)
-        infos.append(InfoOf(device));
-    Release(devices);
-    return infos;
-}
-
-GstElement* TVqVideoDevices::CreateElement(const QString& AName) {
-    QList<GstDevice*> devices = ProbeDevices();
-    GstElement* element = nullptr;
-    for (GstDevice* device : devices) {
-        gchar* name = gst_device_get_display_name(device);
-        if (!element && QString::fromUtf8(name) == AName)
-            element = NewElement(device);
-        g_free(name);
-    }
-    Release(devices);
-    return element;
 }
 
 GstElement* TVqVideoDevices::CreateElement(int AIndex) const {

@@ -55,15 +55,10 @@ public:
     const QString& ErrorText() const { return FError; }
 
     // A fresh source element for the watched camera at AIndex of Devices, owned by the caller;
-    // nullptr outside the list. Opening what is watched asks nothing of GStreamer's device
-    // providers, whose watching a probe may upset.
+    // nullptr outside the list. Cameras are opened only from what is watched: probing again
+    // while a monitor watches may upset the device providers' watching.
     GstElement* CreateElement(int AIndex) const;
 
-    // The attached cameras now (no Start needed).
-    static QList<TVqVideoDeviceInfo> Probe();
-    // A fresh source element for the attached camera named AName, owned by the caller; nullptr
-    // when no such camera is attached.
-    static GstElement* CreateElement(const QString& AName);
     // The caps that ask ADevice for ASize ("640x480") in ASubtype, as text; when the device does
     // not offer that size in that subtype the size wins and the subtype is left free. Empty
     // (nothing asked) when neither is given or the device offers neither.

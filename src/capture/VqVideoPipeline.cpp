@@ -78,12 +78,12 @@ bool TVqVideoPipeline::UrlSupported(const QString& AUrl) {
             scheme == QLatin1String("rtsp"));
 }
 
-bool TVqVideoPipeline::Start(const TVqVideoSource& ASource, const TVqVideoDevices* AWatched) {
+bool TVqVideoPipeline::Start(const TVqVideoSource& ASource, const TVqVideoDevices& ACameras) {
     Stop();
     const QString error = GStreamerInitError();
     if (!error.isEmpty())
         return Fail(error);
-    if (!Build(ASource, AWatched))
+    if (!Build(ASource, ACameras))
         return false;
     if (gst_element_set_state(FPipeline, GST_STATE_PLAYING) == GST_STATE_CHANGE_FAILURE &&
         !TakeError()) {
@@ -102,14 +102,13 @@ bool TVqVideoPipeline::Start(const TVqVideoSource& ASource, const TVqVideoDevice
     return Fail(QStringLiteral("The camera delivered no picture."));
 }
 
-bool TVqVideoPipeline::Build(const TVqVideoSource& ASource, const TVqVideoDevices* AWatched) {
+bool TVqVideoPipeline::Build(const TVqVideoSource& ASource, const TVqVideoDevices& ACameras) {
     const QString scheme = QUrl(ASource.Url.trimmed()).scheme().toLower();
     const bool network = !ASource.Url.isEmpty();
     if (network && !UrlSupported(ASource.Url))
         return Fail(QStringLiteral("%1 is no http, https or rtsp address.").arg(ASource.Url));
-    const QList<TVqVideoDeviceInfo> cameras = network    ? QList<TVqVideoDeviceInfo>()
-                                              : AWatched ? AWatched->Devices()
-                                                         : TVqVideoDevices::Probe();
+    const QList<TVqVideoDeviceInfo> cameras =
+        network ? QList<TVqVideoDeviceInfo>() : ACameras.Devices();
     QString description;
     if (scheme == QLatin1String("rtsp"))
         description = QStringLiteral("rtspsrc name=net latency=0 ! decodebin ! ");
@@ -133,9 +132,7 @@ bool TVqVideoPipeline::Build(const TVqVideoSource& ASource, const TVqVideoDevice
     }
     if (!cameras.isEmpty()) {
         const int index = std::max(0, VideoDeviceIndex(cameras, ASource.DeviceName));
-        GstElement* camera = AWatched ? AWatched->CreateElement(index)
-                                      : TVqVideoDevices::CreateElement(cameras[index].Name);
-        if (!AddCamera(FPipeline, cameras[index], camera, ASource)) {
+        if (!AddCamera(FPipeline, cameras[index], ACameras.CreateElement(index), ASource)) {
             Release();
             return Fail(QStringLiteral("The camera's video cannot be shown."));
         }

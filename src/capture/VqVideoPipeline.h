@@ -46,9 +46,9 @@ public:
     // Whether AUrl names a network camera that can be shown: http and https (MJPEG) or rtsp.
     static bool UrlSupported(const QString& AUrl);
     // Opens ASource and waits for its first frame; false (with ErrorText) when none arrives
-    // within the time-out or the pipeline fails. An attached camera is taken from AWatched when
-    // given (the cameras a window watches), else from the cameras attached now.
-    bool Start(const TVqVideoSource& ASource, const TVqVideoDevices* AWatched = nullptr);
+    // within the time-out or the pipeline fails. An attached camera is one of ACameras, which
+    // must be watching.
+    bool Start(const TVqVideoSource& ASource, const TVqVideoDevices& ACameras);
     void Stop();
     void Pause();
     void Resume();
@@ -71,7 +71,7 @@ public:
 private:
     bool Fail(const QString& AText);
     // Builds the pipeline for ASource, its frames ending in the sink named "frames".
-    bool Build(const TVqVideoSource& ASource, const TVqVideoDevices* AWatched);
+    bool Build(const TVqVideoSource& ASource, const TVqVideoDevices& ACameras);
     bool TakeFrame(qint64 AWaitNs);
     bool TakeError();
     void Release();

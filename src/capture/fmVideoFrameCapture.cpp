@@ -259,7 +259,7 @@ bool TfrmVideoFrameCapture::StartVideo() {
     actFreeze->setEnabled(true);
     EnableConfig(true);
     FPicture = QImage();
-    if (FVideo.Start(FSource, &FDevices))
+    if (FVideo.Start(FSource, FDevices))
         pnlVideo->SetImage(Turned(FVideo.Frame()));
     // Picture settings are offered where the camera has them.
     actVideoDisplay->setVisible(!FIpCamera && !FVideo.Controls().isEmpty());

@@ -13,6 +13,12 @@ namespace {
 const QString Raw = QStringLiteral("Raw Camera");
 const QString Jpeg = QStringLiteral("Jpeg Camera");
 
+// The cameras attached now, watched as a window watches them.
+TVqVideoDevices& Watched(TVqVideoDevices& ADevices) {
+    ADevices.Start();
+    return ADevices;
+}
+
 // Raw bars with controls, then JPEG pictures, attached for each test.
 class VideoDevices : public ::testing::Test {
 protected:
@@ -97,7 +103,8 @@ TEST_F(VideoDevices, CamerasAreListedWithTheirSizesAndSubtypes) {
         {"Range Camera", {"160x120", "320x240", "640x480", "1920x1080"}, {"NV12", "GRAY8"}},
         {"H264 Camera", {"1280x720"}, {"H264"}},
     };
-    const QList<TVqVideoDeviceInfo> devices = TVqVideoDevices::Probe();
+    TVqVideoDevices cameras;
+    const QList<TVqVideoDeviceInfo> devices = Watched(cameras).Devices();
     // Cameras really attached to this computer come after the test cameras.
     ASSERT_GE(devices.size(), 4);
     for (int i = 0; i < 4; ++i) {
@@ -141,9 +148,13 @@ TEST_F(VideoDevices, ArrivalsAndRemovalsAreSeenThroughPoll) {
 }
 
 TEST_F(VideoDevices, NoElementIsMadeForACameraNotAttached) {
-    EXPECT_EQ(TVqVideoDevices::CreateElement(QStringLiteral("No Such Camera")), nullptr);
+    TVqVideoDevices cameras;
+    Watched(cameras);
+    EXPECT_EQ(cameras.CreateElement(cameras.IndexOf(QStringLiteral("No Such Camera"))), nullptr);
+    EXPECT_EQ(cameras.CreateElement(int(cameras.Devices().size())), nullptr);
     RemoveTestCamera(Jpeg);
-    EXPECT_EQ(TVqVideoDevices::CreateElement(Jpeg), nullptr);
+    cameras.Poll();
+    EXPECT_EQ(cameras.CreateElement(cameras.IndexOf(Jpeg)), nullptr);
 }
 
 TEST_F(VideoDevices, TheCameraOpensAtTheSizeAndSubtypeAsked) {
@@ -172,12 +183,14 @@ TEST_F(VideoDevices, TheCameraOpensAtTheSizeAndSubtypeAsked) {
         {Jpeg, "640x480", "YUY2", {640, 480}},
         {Raw, "640x480", "MJPG", {640, 480}},
     };
+    TVqVideoDevices cameras;
+    Watched(cameras);
     for (const TCase& test : cases) {
         SCOPED_TRACE(
             QStringLiteral("%1 %2 %3").arg(test.Camera, test.Size, test.Subtype).toStdString());
         TVqVideoPipeline video;
-        ASSERT_TRUE(
-            video.Start({.DeviceName = test.Camera, .Size = test.Size, .Subtype = test.Subtype}))
+        ASSERT_TRUE(video.Start(
+            {.DeviceName = test.Camera, .Size = test.Size, .Subtype = test.Subtype}, cameras))
             << video.ErrorText().toStdString();
         EXPECT_EQ(video.Frame().size(), test.Delivered);
         EXPECT_EQ(QSize(video.Width(), video.Height()), test.Delivered);
@@ -204,10 +217,12 @@ TEST_F(VideoDeviceChoice, TheNamedCameraOpensElseTheFirst) {
         {"", qRgb(0, 0, 255)},
         {"No Such Camera", qRgb(0, 0, 255)},
     };
+    TVqVideoDevices cameras;
+    Watched(cameras);
     for (const auto& [name, colour] : cases) {
         SCOPED_TRACE(name);
         TVqVideoPipeline video;
-        ASSERT_TRUE(video.Start({.DeviceName = QString::fromUtf8(name)}))
+        ASSERT_TRUE(video.Start({.DeviceName = QString::fromUtf8(name)}, cameras))
             << video.ErrorText().toStdString();
         const QRgb centre = video.Frame().pixel(video.Width() / 2, video.Height() / 2);
         EXPECT_LT(std::abs(qRed(centre) - qRed(colour)), 40);
@@ -216,10 +231,11 @@ TEST_F(VideoDeviceChoice, TheNamedCameraOpensElseTheFirst) {
 }
 
 TEST_F(VideoDeviceChoice, NoCameraAttachedIsAnError) {
-    if (!TVqVideoDevices::Probe().isEmpty())
+    TVqVideoDevices cameras;
+    if (!Watched(cameras).Devices().isEmpty())
         GTEST_SKIP() << "a camera is attached to this computer";
     TVqVideoPipeline video;
-    EXPECT_FALSE(video.Start({}));
+    EXPECT_FALSE(video.Start({}, cameras));
     EXPECT_FALSE(video.ErrorText().isEmpty());
     EXPECT_FALSE(video.Working());
 }
@@ -229,8 +245,10 @@ TEST_F(VideoDevices, ColourBalanceControlsAreListedAndChangeThePicture) {
     const QList<TVqVideoControl> channels = ColourBalanceChannels("videobalance");
     ASSERT_FALSE(channels.isEmpty());
 
+    TVqVideoDevices cameras;
+    Watched(cameras);
     TVqVideoPipeline video;
-    ASSERT_TRUE(video.Start({.DeviceName = Raw})) << video.ErrorText().toStdString();
+    ASSERT_TRUE(video.Start({.DeviceName = Raw}, cameras)) << video.ErrorText().toStdString();
     EXPECT_EQ(Described(video.Controls()), Described(channels));
 
     const auto brightness =
@@ -246,7 +264,7 @@ TEST_F(VideoDevices, ColourBalanceControlsAreListedAndChangeThePicture) {
         << before << " -> " << Lightness(video.Frame());
 
     TVqVideoPipeline jpeg;
-    ASSERT_TRUE(jpeg.Start({.DeviceName = Jpeg})) << jpeg.ErrorText().toStdString();
+    ASSERT_TRUE(jpeg.Start({.DeviceName = Jpeg}, cameras)) << jpeg.ErrorText().toStdString();
     EXPECT_TRUE(jpeg.Controls().isEmpty());
 }
 } // namespace

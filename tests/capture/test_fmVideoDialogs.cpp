@@ -79,7 +79,10 @@ TEST(VideoFormat, ChoicesMadeByKeyboardAreWrittenBackOnOkOnly) {
 // A raw test camera running, with its colour balance.
 class VideoDisplay : public ::testing::Test {
 protected:
-    VideoDisplay() { AddTestCamera(QStringLiteral("Desk Camera"), RawTestCamera); }
+    VideoDisplay() {
+        AddTestCamera(QStringLiteral("Desk Camera"), RawTestCamera);
+        Cameras.Start();
+    }
     ~VideoDisplay() override {
         Video.Stop();
         RemoveAllTestCameras();
@@ -93,6 +96,7 @@ protected:
         return 0;
     }
 
+    TVqVideoDevices Cameras;
     TVqVideoPipeline Video;
 };
 
@@ -104,7 +108,7 @@ QString LabelOf(QWidget* AWindow, const QWidget* AControl) {
 }
 
 TEST_F(VideoDisplay, SlidersMoveTheControlsAtOnceAndCancelPutsThemBack) {
-    ASSERT_TRUE(Video.Start({})) << Video.ErrorText().toStdString();
+    ASSERT_TRUE(Video.Start({}, Cameras)) << Video.ErrorText().toStdString();
     const QList<TVqVideoControl> shown = Video.Controls();
     ASSERT_GE(shown.size(), 2);
     for (const bool ok : {false, true}) {
