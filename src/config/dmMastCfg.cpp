@@ -336,10 +336,7 @@ QString TdtmMastCfg::AgencyColumnValue(const QString& AKeyword) const {
 QString TdtmMastCfg::GetAgencyValue(const QString& AKeyword) {
     QString result = AgencyValueNotFound;
     try {
-        if (tblCFGAGNCY.Active())
-            tblCFGAGNCY.Refresh();
-        else
-            tblCFGAGNCY.Open();
+        tblCFGAGNCY.OpenOrRefresh();
         tblCFGAGNCY.SetFilter(AgencyFilter());
         tblCFGAGNCY.SetFiltered(true);
         if (!tblCFGAGNCY.IsEmpty())

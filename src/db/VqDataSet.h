@@ -50,6 +50,8 @@ public:
     void SetActive(bool AValue) { AValue ? Open() : Close(); }
     // Re-runs the source and returns to the same row (by key, else by position).
     void Refresh();
+    // Refresh when open, else Open.
+    void OpenOrRefresh() { Active() ? Refresh() : Open(); }
     TDataSetState State() const { return FState; }
     // A row is being edited or added.
     bool Editing() const {

@@ -77,11 +77,7 @@ bool TPawnHits::FindByDate(const QDate& ADate) {
 }
 
 void TPawnHits::Refresh() {
-    TVqMSQuery& hits = FPawn.tblPawnHitRep;
-    if (hits.Active())
-        hits.Refresh();
-    else
-        hits.Open();
+    FPawn.tblPawnHitRep.OpenOrRefresh();
 }
 
 QString TPawnHits::OffenseReportNumber() const {

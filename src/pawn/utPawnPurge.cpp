@@ -22,11 +22,7 @@ const QString TPawnPurge::PurgedDescription = QStringLiteral("Details purged, se
 TPawnPurge::TPawnPurge(TdtmPawn& APawn) : FPawn(APawn) {}
 
 void TPawnPurge::Refresh() {
-    TVqMSQuery& list = FPawn.qryPurgablePawnRecord;
-    if (list.Active())
-        list.Refresh();
-    else
-        list.Open();
+    FPawn.qryPurgablePawnRecord.OpenOrRefresh();
 }
 
 bool TPawnPurge::IsEmpty() const {
