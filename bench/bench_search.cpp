@@ -1,8 +1,8 @@
-// The searches the pawn search frame sends, on demonstration sites of 1,000,000 tickets: each
-// through the program's layers (filters, dialect rewrite, dataset filled and walked) and as its
-// final statement run bare with QSqlQuery. The sites are named by their configuration files:
-//   PAWN_BENCH_SQLITE_CONFIG=.../Velqora.ini PAWN_BENCH_PG_CONFIG=.../Velqora.ini bench_search
-// (bench/search-sites.sh makes both sites and runs this program).
+// The searches the pawn search frame sends, on demonstration sites: each through the program's
+// layers (filters, dialect rewrite, dataset filled and walked) and as its final statement run
+// bare with QSqlQuery. The sites are named, each by a label and its configuration file:
+//   PAWN_BENCH_SITES="sqlite-1m=.../Velqora.ini postgres-1m=.../Velqora.ini" bench_search
+// (bench/search-sites.sh makes sites of two sizes on both engines and runs this program).
 #include "BareQuery.h"
 #include "PawnSearchFilters.h"
 #include "VelqoraCfg.h"
@@ -180,20 +180,23 @@ int main(int argc, char** argv) {
     InstallServerFunctions();
     InstallServerRoutines();
     benchmark::Initialize(&argc, argv);
-    for (const auto& [engine, variable] : {std::pair{"sqlite", "PAWN_BENCH_SQLITE_CONFIG"},
-                                           std::pair{"postgres", "PAWN_BENCH_PG_CONFIG"}}) {
-        const QString config = qEnvironmentVariable(variable);
-        if (config.isEmpty())
-            continue;
-        TSite* site = (Sites[engine] = std::make_unique<TSite>(config)).get();
-        benchmark::RegisterBenchmark((std::string(engine) + "/SearchButtonLastName").c_str(),
-                                     BM_SearchButton, site)
+    for (const QString& entry :
+         qEnvironmentVariable("PAWN_BENCH_SITES").split(u' ', Qt::SkipEmptyParts)) {
+        const qsizetype equals = entry.indexOf(u'=');
+        if (equals <= 0) {
+            fprintf(stderr, "A site is label=configuration file, not %s\n", qPrintable(entry));
+            return 2;
+        }
+        const std::string label = entry.left(equals).toStdString();
+        TSite* site = (Sites[label] = std::make_unique<TSite>(entry.mid(equals + 1))).get();
+        benchmark::RegisterBenchmark((label + "/SearchButtonLastName").c_str(), BM_SearchButton,
+                                     site)
             ->Unit(benchmark::kMillisecond);
         for (const TSearchCase& c : Cases) {
             for (const auto& [mode, function] :
                  {std::pair{"layers", &BM_Layers}, std::pair{"bare", &BM_Bare}})
-                benchmark::RegisterBenchmark(
-                    (std::string(engine) + "/" + c.Name + "/" + mode).c_str(), function, site, &c)
+                benchmark::RegisterBenchmark((label + "/" + c.Name + "/" + mode).c_str(), function,
+                                             site, &c)
                     ->Unit(benchmark::kMillisecond);
         }
     }

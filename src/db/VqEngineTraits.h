@@ -127,6 +127,10 @@ public:
     // byte order: the dialect upper-cases both sides and matches them under "C", and the schema
     // gives every search column an upper(column) COLLATE "C" index for that.
     virtual bool LikeIgnoresCase() const = 0;
+    // A condition ("%1") that a walk in index order tests on most rows it reads. SQLite's
+    // planner would otherwise read it from its own index whenever it can, and sort; PostgreSQL
+    // weighs both ways from its statistics.
+    virtual QString LikelyCondition() const = 0;
 
     // --- Schema
 

@@ -4,8 +4,17 @@
 
 #include <algorithm>
 
+namespace {
+// The stretch of the first sort key's index a page form walks, and the matches a capped count
+// must reach before it walks at all, in pages: a walk of 20 pages fills a page where at least
+// one row in 20 matches, and costs about what sorting 2 pages of matches costs.
+constexpr qint64 PageStretchFactor = 20;
+constexpr qint64 PageProbeFactor = 2;
+} // namespace
+
 QList<TVqSqlToken> KeyFirstTop(const QList<TVqSqlToken>& ATokens,
-                               const TVqTableKeyLookup& ATableKeys) {
+                               const TVqTableKeyLookup& ATableKeys,
+                               const QString& ALikelyCondition) {
     if (!ATableKeys)
         return ATokens;
     const QList<TVqSqlToken>& tokens = ATokens;
@@ -78,8 +87,26 @@ QList<TVqSqlToken> KeyFirstTop(const QList<TVqSqlToken>& ATokens,
             return ATokens;
     }
     const QString& key = table.Key;
+    // The page form needs the count, and the condition it repeats, free of parameters (each
+    // would then be bound more than once), and a first sort key that leads an index. A
+    // condition with a query of its own keeps the plain form: the engine reads that query's
+    // rows first in any case, and repeating it would read them three times.
+    const int lead = solid(by + 1);
+    const int leadEnd = solid(lead + 1);
+    const bool descending = leadEnd < tokens.size() && IsWord(tokens[leadEnd], u"DESC");
+    const bool paged =
+        tokens[count].kind == TVqSqlToken::Number && lead < tokens.size() &&
+        std::none_of(tokens.begin() + where, tokens.begin() + order,
+                     [](const TVqSqlToken& t) {
+                         return t.kind == TVqSqlToken::Param || IsWord(t, u"SELECT");
+                     }) &&
+        std::any_of(table.OrderedColumns.cbegin(), table.OrderedColumns.cend(),
+                    [&](const QString& AColumn) {
+                        return tokens[lead].kind == TVqSqlToken::Word &&
+                               AColumn.compare(tokens[lead].text, Qt::CaseInsensitive) == 0;
+                    });
     QList<TVqSqlToken> result;
-    result.reserve(tokens.size() * 2);
+    result.reserve(tokens.size() * (paged ? 5 : 2));
     const auto copy = [&](int AFirst, int AEnd) {
         for (int i = AFirst; i < AEnd; ++i)
             result.append(tokens[i]);
@@ -91,17 +118,71 @@ QList<TVqSqlToken> KeyFirstTop(const QList<TVqSqlToken>& ATokens,
             result.append(std::move(t));
         }
     };
+    const auto condition = [&] {
+        add(QStringLiteral("("));
+        copy(where + 1, order);
+        add(QStringLiteral(")"));
+    };
     copy(0, top);
     copy(solid(count + 1), from);
     copy(from, where);
-    add(QStringLiteral("WHERE ") + key + QStringLiteral(" IN (SELECT TOP "));
-    copy(count, count + 1);
-    add(u' ' + key + u' ');
+    if (!paged) {
+        add(QStringLiteral("WHERE ") + key + QStringLiteral(" IN (SELECT TOP "));
+        copy(count, count + 1);
+        add(u' ' + key + u' ');
+        copy(from, where);
+        copy(where, order);
+        add(QStringLiteral("ORDER BY"));
+        copy(by + 1, tokens.size());
+        add(QStringLiteral(")\nORDER BY"));
+        copy(by + 1, tokens.size());
+        return result;
+    }
+    // The page form. An engine finds the first n matches either by walking an index in the
+    // list's order until it has n, or by reading every match and sorting; it cannot know which
+    // costs less, and the second grows with the table. So the statement first walks a stretch
+    // of the first sort key's index (page), but only where a capped count of the matches says
+    // they are many and no match lacks a first key (the stretch leaves those out, and SQLite
+    // sorts them first); only when the page holds fewer than n matches does the plain search
+    // run. A limit of 0 keeps an engine from starting a part at all.
+    const qint64 n = tokens[count].text.toLongLong();
+    const QString limit = QString::number(n);
+    const QString probe = QString::number(n * PageProbeFactor);
+    const QString leadName = tokens[lead].text;
+    add(QStringLiteral("WHERE ") + key + QStringLiteral(" IN (WITH vq_page AS (SELECT ") + key +
+        u' ');
+    copy(from, where);
+    const qsizetype hole = ALikelyCondition.indexOf(QStringLiteral("%1"));
+    add(QStringLiteral("WHERE ") + ALikelyCondition.left(hole));
+    condition();
+    add(ALikelyCondition.mid(hole + 2) + QStringLiteral(" AND ") + leadName +
+        (descending ? QStringLiteral(" >= (SELECT ") : QStringLiteral(" <= (SELECT ")) + leadName +
+        u' ');
+    copy(from, where);
+    add(QStringLiteral("ORDER BY ") + leadName +
+        (descending ? QStringLiteral(" DESC") : QString()) + QStringLiteral(" LIMIT 1 OFFSET ") +
+        QString::number(n * PageStretchFactor) + QStringLiteral(") ORDER BY"));
+    copy(by + 1, tokens.size());
+    add(QStringLiteral(" LIMIT (CASE WHEN (SELECT COUNT(*) FROM (SELECT 1 AS vq_one "));
+    copy(from, where);
+    add(QStringLiteral("WHERE "));
+    condition();
+    add(QStringLiteral(" LIMIT ") + probe + QStringLiteral(") AS vq_probe) >= ") + probe +
+        QStringLiteral(" AND NOT EXISTS (SELECT 1 AS vq_one "));
+    copy(from, where);
+    add(QStringLiteral("WHERE ") + leadName + QStringLiteral(" IS NULL AND "));
+    condition();
+    add(QStringLiteral(") THEN ") + limit + QStringLiteral(" ELSE 0 END))\nSELECT ") + key +
+        QStringLiteral(" FROM vq_page UNION ALL SELECT ") + key + QStringLiteral(" FROM (SELECT ") +
+        key + u' ');
     copy(from, where);
     copy(where, order);
     add(QStringLiteral("ORDER BY"));
     copy(by + 1, tokens.size());
-    add(QStringLiteral(")\nORDER BY"));
+    // A page short of n holds the first matches, which the plain search returns too.
+    add(QStringLiteral(" LIMIT (CASE WHEN (SELECT COUNT(*) FROM vq_page) < ") + limit +
+        QStringLiteral(" THEN ") + limit +
+        QStringLiteral(" ELSE 0 END)) AS vq_matches)\nORDER BY"));
     copy(by + 1, tokens.size());
     return result;
 }

@@ -10,6 +10,8 @@ struct TVqTableKey {
     QString Key;         // its key when that is one column; empty for a table of another key,
                          // or none known
     QStringList Columns; // the columns a sort may name
+    // The columns that lead an index: rows in their order are read from it without a sort.
+    QStringList OrderedColumns;
 };
 
 // Finds a table by name, without regard to letter case.
@@ -21,6 +23,11 @@ using TVqTableKeyLookup = std::function<TVqTableKey(const QString& ATable)>;
 //   WHERE <condition> ORDER BY <keys>) ORDER BY <keys>
 // The inner query finds the rows from an index that carries the sort keys and reads the table
 // only for the n rows returned, where the plain form reads every matching row (and works out
-// every computed column) before it sorts. Any other statement comes back unchanged.
+// every computed column) before it sorts. Where the first sort key is one of the table's
+// ordered columns, and neither n nor the condition holds a parameter, the inner query takes the
+// page form (see the source), whose cost follows n rather than the number of matches when
+// matches are many. Any other statement comes back unchanged.
+// ALikelyCondition wraps the condition ("%1") where the page form walks an index.
 QList<TVqSqlToken> KeyFirstTop(const QList<TVqSqlToken>& ATokens,
-                               const TVqTableKeyLookup& ATableKeys);
+                               const TVqTableKeyLookup& ATableKeys,
+                               const QString& ALikelyCondition = QStringLiteral("%1"));

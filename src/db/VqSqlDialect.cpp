@@ -470,5 +470,7 @@ private:
 } // namespace
 
 QString TVqSqlDialect::Rewrite(const QString& ASql) const {
-    return TRewriter(KeyFirstTop(TokenizeSql(ASql), FTableKeys), *FTraits).Run();
+    return TRewriter(KeyFirstTop(TokenizeSql(ASql), FTableKeys, FTraits->LikelyCondition()),
+                     *FTraits)
+        .Run();
 }

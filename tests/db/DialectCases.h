@@ -17,12 +17,12 @@ inline constexpr TDialectCase DialectCases[] = {
     // A first page of rows in order from a table with a one-column key finds the keys first.
     {"TopBeforeOrderByFindsTheKeysFirst",
      "SELECT TOP 1000 PAWNTICKNO, LName\nFROM PAWN_FRM (readuncommitted)\nWHERE\n"
-     "((LName LIKE 'ABC%'))\nORDER BY PAWNTICKNO",
+     "((LName LIKE :Name))\nORDER BY PAWNTICKNO",
      "SELECT PAWNTICKNO, LName\nFROM PAWN_FRM\nWHERE UNIQUEKEY IN (SELECT UNIQUEKEY FROM "
-     "PAWN_FRM\nWHERE\n((LName LIKE 'ABC%'))\nORDER BY PAWNTICKNO LIMIT 1000)\nORDER BY "
+     "PAWN_FRM\nWHERE\n((LName LIKE :Name))\nORDER BY PAWNTICKNO LIMIT 1000)\nORDER BY "
      "PAWNTICKNO",
      "SELECT PAWNTICKNO, LName\nFROM PAWN_FRM\nWHERE UNIQUEKEY IN (SELECT UNIQUEKEY FROM "
-     "PAWN_FRM\nWHERE\n((upper(LName) COLLATE \"C\" LIKE upper('ABC%')))\nORDER BY PAWNTICKNO "
+     "PAWN_FRM\nWHERE\n((upper(LName) COLLATE \"C\" LIKE upper(:Name)))\nORDER BY PAWNTICKNO "
      "LIMIT 1000)\nORDER BY PAWNTICKNO"},
     {"TopKeyFirstKeepsComputedColumnsOutside",
      "SELECT TOP 2 PAWNTICKNO, (SELECT MIN(HITSTATUS) FROM PAWN_HIT WHERE PAWN_HIT.PAWNREPNO = "

@@ -17,7 +17,8 @@ TVqTableKey CaseTableKeys(const QString& ATable) {
     if (ATable.compare(u"PAWN_FRM", Qt::CaseInsensitive) != 0)
         return {};
     return {QStringLiteral("UNIQUEKEY"),
-            {"UNIQUEKEY", "PAWNTICKNO", "TRANSDATE", "LNAME", "FNAME"}};
+            {"UNIQUEKEY", "PAWNTICKNO", "TRANSDATE", "LNAME", "FNAME"},
+            {}};
 }
 
 TVqSqlDialect CaseDialect(TVqEngine AEngine) {

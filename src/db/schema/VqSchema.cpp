@@ -245,9 +245,14 @@ TVqTableKey TVqSchema::TableKey(const QString& ATable) const {
     const TVqTableDecl* table = FindTable(ATable);
     if (!table || table->PrimaryKey.size() != 1)
         return {};
-    TVqTableKey key{table->PrimaryKey.first(), {}};
+    TVqTableKey key{table->PrimaryKey.first(), {}, {}};
     for (const auto& c : table->Columns)
         key.Columns.append(c.Name);
+    // A soundex index is led by the code, not by the column.
+    for (const auto& index : table->Indexes)
+        if (index.Kind != TVqIndexKind::Soundex &&
+            !key.OrderedColumns.contains(index.Columns.first()))
+            key.OrderedColumns.append(index.Columns.first());
     return key;
 }
 
