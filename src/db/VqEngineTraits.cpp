@@ -101,7 +101,7 @@ public:
     bool HasQuantifiedComparisons() const override { return false; }
 
     bool LikeIgnoresCase() const override { return true; }
-    QString LikelyCondition() const override { return QStringLiteral("likelihood(%1, 0.9375)"); }
+    QString PagedWalkCondition() const override { return QStringLiteral("likelihood(%1, 0.9375)"); }
 
     QString NoCaseCollation() const override { return QStringLiteral("NOCASE"); }
 
@@ -233,7 +233,7 @@ public:
     bool HasQuantifiedComparisons() const override { return true; }
 
     bool LikeIgnoresCase() const override { return false; }
-    QString LikelyCondition() const override { return QStringLiteral("%1"); }
+    QString PagedWalkCondition() const override { return {}; }
 
     QString NoCaseCollation() const override { return QLatin1String(PgNoCase); }
 

@@ -127,10 +127,12 @@ public:
     // byte order: the dialect upper-cases both sides and matches them under "C", and the schema
     // gives every search column an upper(column) COLLATE "C" index for that.
     virtual bool LikeIgnoresCase() const = 0;
-    // A condition ("%1") that a walk in index order tests on most rows it reads. SQLite's
-    // planner would otherwise read it from its own index whenever it can, and sort; PostgreSQL
-    // weighs both ways from its statistics.
-    virtual QString LikelyCondition() const = 0;
+    // The condition a first page's walk in index order tests ("%1" for the search's), where
+    // the dialect is to write that walk (KeyFirstTop); empty where the engine weighs walking
+    // against sorting every match itself. SQLite's planner sorts whenever the condition has an
+    // index of its own, so there the walk marks the condition as true of most rows; PostgreSQL
+    // weighs both ways from its statistics, and the written walk only costs it more.
+    virtual QString PagedWalkCondition() const = 0;
 
     // --- Schema
 

@@ -13,8 +13,7 @@ constexpr qint64 PageProbeFactor = 2;
 } // namespace
 
 QList<TVqSqlToken> KeyFirstTop(const QList<TVqSqlToken>& ATokens,
-                               const TVqTableKeyLookup& ATableKeys,
-                               const QString& ALikelyCondition) {
+                               const TVqTableKeyLookup& ATableKeys, const QString& AWalkCondition) {
     if (!ATableKeys)
         return ATokens;
     const QList<TVqSqlToken>& tokens = ATokens;
@@ -87,15 +86,17 @@ QList<TVqSqlToken> KeyFirstTop(const QList<TVqSqlToken>& ATokens,
             return ATokens;
     }
     const QString& key = table.Key;
-    // The page form needs the count, and the condition it repeats, free of parameters (each
-    // would then be bound more than once), and a first sort key that leads an index. A
-    // condition with a query of its own keeps the plain form: the engine reads that query's
-    // rows first in any case, and repeating it would read them three times.
+    // The page form needs an engine that walks it (AWalkCondition), the count and the condition
+    // it repeats free of parameters (each would then be bound more than once), and a first sort
+    // key that leads an index. A condition with a query of its own keeps the plain form: the
+    // engine reads that query's rows first in any case, and repeating it would read them three
+    // times.
     const int lead = solid(by + 1);
     const int leadEnd = solid(lead + 1);
     const bool descending = leadEnd < tokens.size() && IsWord(tokens[leadEnd], u"DESC");
+    const qsizetype hole = AWalkCondition.indexOf(QStringLiteral("%1"));
     const bool paged =
-        tokens[count].kind == TVqSqlToken::Number && lead < tokens.size() &&
+        hole >= 0 && tokens[count].kind == TVqSqlToken::Number && lead < tokens.size() &&
         std::none_of(tokens.begin() + where, tokens.begin() + order,
                      [](const TVqSqlToken& t) {
                          return t.kind == TVqSqlToken::Param || IsWord(t, u"SELECT");
@@ -118,10 +119,9 @@ QList<TVqSqlToken> KeyFirstTop(const QList<TVqSqlToken>& ATokens,
             result.append(std::move(t));
         }
     };
-    const auto condition = [&] {
-        add(QStringLiteral("("));
-        copy(where + 1, order);
-        add(QStringLiteral(")"));
+    const auto orderBy = [&] {
+        add(QStringLiteral("ORDER BY"));
+        copy(by + 1, tokens.size());
     };
     copy(0, top);
     copy(solid(count + 1), from);
@@ -132,57 +132,52 @@ QList<TVqSqlToken> KeyFirstTop(const QList<TVqSqlToken>& ATokens,
         add(u' ' + key + u' ');
         copy(from, where);
         copy(where, order);
-        add(QStringLiteral("ORDER BY"));
-        copy(by + 1, tokens.size());
-        add(QStringLiteral(")\nORDER BY"));
-        copy(by + 1, tokens.size());
+        orderBy();
+        add(QStringLiteral(")\n"));
+        orderBy();
         return result;
     }
     // The page form. An engine finds the first n matches either by walking an index in the
-    // list's order until it has n, or by reading every match and sorting; it cannot know which
-    // costs less, and the second grows with the table. So the statement first walks a stretch
-    // of the first sort key's index (page), but only where a capped count of the matches says
-    // they are many and no match lacks a first key (the stretch leaves those out, and SQLite
-    // sorts them first); only when the page holds fewer than n matches does the plain search
-    // run. A limit of 0 keeps an engine from starting a part at all.
-    const qint64 n = tokens[count].text.toLongLong();
-    const QString limit = QString::number(n);
-    const QString probe = QString::number(n * PageProbeFactor);
+    // list's order until it has n, or by reading every match and sorting; SQLite cannot know
+    // which costs less, and the second grows with the table. So the statement first walks a
+    // stretch of the first sort key's index (vq_page), but only where a capped count of the
+    // matches says they are many and no match lacks a first key (the stretch leaves those out,
+    // and SQLite sorts them first); only when the page holds fewer than n matches does the plain
+    // search run. A limit of 0 keeps the engine from starting a part at all.
     const QString leadName = tokens[lead].text;
-    add(QStringLiteral("WHERE ") + key + QStringLiteral(" IN (WITH vq_page AS (SELECT ") + key +
-        u' ');
-    copy(from, where);
-    const qsizetype hole = ALikelyCondition.indexOf(QStringLiteral("%1"));
-    add(QStringLiteral("WHERE ") + ALikelyCondition.left(hole));
-    condition();
-    add(ALikelyCondition.mid(hole + 2) + QStringLiteral(" AND ") + leadName +
-        (descending ? QStringLiteral(" >= (SELECT ") : QStringLiteral(" <= (SELECT ")) + leadName +
-        u' ');
+    const QString limit = QString::number(tokens[count].text.toLongLong());
+    const QString probe = QString::number(tokens[count].text.toLongLong() * PageProbeFactor);
+    const QString stretch = QString::number(tokens[count].text.toLongLong() * PageStretchFactor);
+    // SELECT <columns> FROM <table> [hint] WHERE <before>(<condition>)<after>
+    const auto selectFrom = [&](const QString& AColumns, const QString& ABefore,
+                                const QString& AAfter) {
+        add(QStringLiteral("SELECT ") + AColumns + u' ');
+        copy(from, where);
+        add(QStringLiteral("WHERE ") + ABefore + u'(');
+        copy(where + 1, order);
+        add(u')' + AAfter);
+    };
+    add(QStringLiteral("WHERE ") + key + QStringLiteral(" IN (WITH vq_page AS ("));
+    selectFrom(key, AWalkCondition.left(hole),
+               AWalkCondition.mid(hole + 2) + QStringLiteral(" AND ") + leadName +
+                   (descending ? QStringLiteral(" >= (SELECT ") : QStringLiteral(" <= (SELECT ")) +
+                   leadName + u' ');
     copy(from, where);
     add(QStringLiteral("ORDER BY ") + leadName +
         (descending ? QStringLiteral(" DESC") : QString()) + QStringLiteral(" LIMIT 1 OFFSET ") +
-        QString::number(n * PageStretchFactor) + QStringLiteral(") ORDER BY"));
-    copy(by + 1, tokens.size());
-    add(QStringLiteral(" LIMIT (CASE WHEN (SELECT COUNT(*) FROM (SELECT 1 AS vq_one "));
-    copy(from, where);
-    add(QStringLiteral("WHERE "));
-    condition();
-    add(QStringLiteral(" LIMIT ") + probe + QStringLiteral(") AS vq_probe) >= ") + probe +
-        QStringLiteral(" AND NOT EXISTS (SELECT 1 AS vq_one "));
-    copy(from, where);
-    add(QStringLiteral("WHERE ") + leadName + QStringLiteral(" IS NULL AND "));
-    condition();
+        stretch + QStringLiteral(") "));
+    orderBy();
+    add(QStringLiteral(" LIMIT (CASE WHEN (SELECT COUNT(*) FROM ("));
+    selectFrom(QStringLiteral("1 AS vq_one"), {}, QStringLiteral(" LIMIT ") + probe);
+    add(QStringLiteral(") AS vq_probe) >= ") + probe + QStringLiteral(" AND NOT EXISTS ("));
+    selectFrom(QStringLiteral("1 AS vq_one"), leadName + QStringLiteral(" IS NULL AND "), {});
     add(QStringLiteral(") THEN ") + limit + QStringLiteral(" ELSE 0 END))\nSELECT ") + key +
-        QStringLiteral(" FROM vq_page UNION ALL SELECT ") + key + QStringLiteral(" FROM (SELECT ") +
-        key + u' ');
-    copy(from, where);
-    copy(where, order);
-    add(QStringLiteral("ORDER BY"));
-    copy(by + 1, tokens.size());
+        QStringLiteral(" FROM vq_page UNION ALL SELECT ") + key + QStringLiteral(" FROM ("));
+    selectFrom(key, {}, QStringLiteral(" "));
+    orderBy();
     // A page short of n holds the first matches, which the plain search returns too.
     add(QStringLiteral(" LIMIT (CASE WHEN (SELECT COUNT(*) FROM vq_page) < ") + limit +
-        QStringLiteral(" THEN ") + limit +
-        QStringLiteral(" ELSE 0 END)) AS vq_matches)\nORDER BY"));
-    copy(by + 1, tokens.size());
+        QStringLiteral(" THEN ") + limit + QStringLiteral(" ELSE 0 END)) AS vq_matches)\n"));
+    orderBy();
     return result;
 }

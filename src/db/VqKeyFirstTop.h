@@ -23,11 +23,11 @@ using TVqTableKeyLookup = std::function<TVqTableKey(const QString& ATable)>;
 //   WHERE <condition> ORDER BY <keys>) ORDER BY <keys>
 // The inner query finds the rows from an index that carries the sort keys and reads the table
 // only for the n rows returned, where the plain form reads every matching row (and works out
-// every computed column) before it sorts. Where the first sort key is one of the table's
-// ordered columns, and neither n nor the condition holds a parameter, the inner query takes the
-// page form (see the source), whose cost follows n rather than the number of matches when
-// matches are many. Any other statement comes back unchanged.
-// ALikelyCondition wraps the condition ("%1") where the page form walks an index.
+// every computed column) before it sorts. Given AWalkCondition (the engine's condition of a walk
+// in index order, "%1" standing for the search's), and where the first sort key is one of the
+// table's ordered columns and neither n nor the condition holds a parameter or a query, the
+// inner query takes the page form (see the source), whose cost follows n rather than the number
+// of matches when matches are many. Any other statement comes back unchanged.
 QList<TVqSqlToken> KeyFirstTop(const QList<TVqSqlToken>& ATokens,
                                const TVqTableKeyLookup& ATableKeys,
-                               const QString& ALikelyCondition = QStringLiteral("%1"));
+                               const QString& AWalkCondition = {});

@@ -470,7 +470,7 @@ private:
 } // namespace
 
 QString TVqSqlDialect::Rewrite(const QString& ASql) const {
-    return TRewriter(KeyFirstTop(TokenizeSql(ASql), FTableKeys, FTraits->LikelyCondition()),
+    return TRewriter(KeyFirstTop(TokenizeSql(ASql), FTableKeys, FTraits->PagedWalkCondition()),
                      *FTraits)
         .Run();
 }
